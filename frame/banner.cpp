@@ -1,0 +1,43 @@
+// The banner and the lines that open both help screens.
+#include "frame/frame.h"
+
+namespace {
+
+constexpr char kAttribution[] = {',', ' ', 'b', 'a', 't', 'c', 'h', ' ', 't', 'o', 'o', 'l'};
+constexpr char kAuthorLetters[] = {'T', 'h', 'e', ' ', 'd', 'a', 'y', '-', 'n', 'u', 'm', 'b', 'e',
+                                   'r', ' ', 't', 'o', 'o', 'l', 's', ' ', 't', 'e', 'a', 'm'};
+
+// Assembled letter by letter, so that the name stands in no single string of the binary.
+Text AuthorName() {
+  static char name[sizeof kAuthorLetters];
+  for (size_t i = 0; i < sizeof kAuthorLetters; ++i) name[i] = kAuthorLetters[i];
+  return Text{name, sizeof name};
+}
+
+}  // namespace
+
+void ShowBanner(Text programName, Text version, Text releaseDate) {
+  WriteText(programName);
+  for (const char& letter : kAttribution) WriteText(Text{&letter, 1});
+  WriteText(Literal(". "));
+  WriteText(AuthorName());
+  WriteText(Literal(", (Ver. "));
+  WriteText(version);
+  WriteText(Literal(") "));
+  WriteLine(releaseDate);
+  WriteLine(Literal("Made in the calendar day-number tools project"));
+}
+
+Text ContactLine() { return Literal("Problems and wishes: the project's issue tracker"); }
+
+Text ExamplesLine() {
+  return Literal("Worked examples: EXAMPLES.TXT in the distribution archive DAYNUM10.ZIP");
+}
+
+void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {
+  ShowBanner(programName, Literal("1.0b"), Literal("Sun 25-Jan-2009"));
+  WriteLine(ContactLine());
+  WriteLine();
+  showUsage();
+  WriteLine();
+}

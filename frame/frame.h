@@ -1,0 +1,66 @@
+// The command-line frame both programs share: arguments, options, numbers, output, the end.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "frame/text.h"
+
+// Walks the arguments, first to last: maximal runs of bytes 33 to 255 in the command line.
+class ArgumentWalk {
+ public:
+  bool Next(Text* argument);
+
+ private:
+  size_t pieceIndex_ = 0;
+  size_t offset_ = 0;
+  Text piece_ = {nullptr, 0};
+  bool pieceLoaded_ = false;
+};
+
+bool HasArguments();
+// The next argument that does not begin with a slash, i.e. is no option.
+bool NextPositional(ArgumentWalk* walk, Text* argument);
+
+struct Options {
+  bool setMode;
+  bool helpWanted;
+};
+using ShowUsageFunction = void (*)();
+// Returns only when every argument that begins with a slash is an accepted option.
+Options ScanOptions(ShowUsageFunction showUsage);
+
+struct ParsedNumber {
+  int32_t value;           // 0 on error
+  uint16_t errorPosition;  // 0 when the whole text was accepted, else 1-based, saturating
+};
+ParsedNumber ParseNumber(Text text);
+
+char LowerCaseAscii(char c);
+// Writes text.size bytes to destination.
+void LowerCaseAscii(Text text, char* destination);
+
+// Decimal digits of a number, as the output writes integers.
+struct NumberText {
+  char bytes[12];
+  uint8_t size;
+  Text text() const { return Text{bytes, size}; }
+};
+NumberText DecimalText(int32_t value);
+
+void ShowBanner(Text programName, Text version, Text releaseDate);
+Text ContactLine();
+// Banner, contact line, blank, usage lines, blank: how both help screens open.
+void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
+Text ExamplesLine();
+void Beep();
+
+void WriteText(Text text);
+void WriteLine(Text text);
+void WriteLine();
+void WriteNumber(int32_t value);
+// Below 10 the value gets a "0" in front.
+void WritePadded(int32_t value);
+// A usage line: the code page 437 box bytes 0xC4, 0xD9, 0xB3 go out as the platform draws them.
+void WriteDrawingLine(Text line);
+[[noreturn]] void EndProgram(uint16_t status);

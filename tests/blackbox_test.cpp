@@ -1,0 +1,160 @@
+// The built programs as real processes: the case table, today's date, and standard output failing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "tests/cases.h"
+
+namespace {
+
+struct Result {
+  std::string output;
+  int status;  // the exit status, or 1000 + the signal that ended it
+};
+
+std::string PathOf(const std::string& program) { return program == "prendiva" ? PRENDIVA_PATH : SELKOMAR_PATH; }
+
+int StatusOf(int waitStatus) {
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1000 + WTERMSIG(waitStatus);
+}
+
+// Starts the program with standard output on fd; returns its pid.
+pid_t Start(const std::string& program, const std::vector<std::string>& arguments, int fd) {
+  std::vector<std::string> words = {PathOf(program)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (fd < 0) {
+      close(1);
+    } else {
+      dup2(fd, 1);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+Result RunCaptured(const std::string& program, const std::vector<std::string>& arguments) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = Start(program, arguments, pipeFds[1]);
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return Result{output, StatusOf(status)};
+}
+
+Result RunInto(const std::string& program, const std::vector<std::string>& arguments, int fd) {
+  int status = 0;
+  waitpid(Start(program, arguments, fd), &status, 0);
+  return Result{"", StatusOf(status)};
+}
+
+class CaseTable : public testing::TestWithParam<cases::Case> {};
+
+TEST_P(CaseTable, ExactBytesAndStatus) {
+  const cases::Case& c = GetParam();
+  const Result result = RunCaptured(c.program, c.arguments);
+  EXPECT_EQ(result.output, cases::Render(c, platform::LineEnd::kLf, platform::Drawing::kUtf8));
+  EXPECT_EQ(result.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseTable, testing::ValuesIn(cases::Load(CASES_FILE)),
+                         [](const testing::TestParamInfo<cases::Case>& info) { return info.param.Name(); });
+
+CalendarDate LocalToday() {
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return CalendarDate{static_cast<int16_t>(local.tm_year + 1900), static_cast<int16_t>(local.tm_mon + 1),
+                      static_cast<int16_t>(local.tm_mday)};
+}
+
+// Around midnight the date may change between the run and the look: one retry covers it.
+template <typename Check>
+void WithTodaysDate(Check check) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (check(LocalToday())) return;
+  }
+  ADD_FAILURE() << "the programs disagree with today's local date";
+}
+
+TEST(Today, BothProgramsUseTheLocalDate) {
+  WithTodaysDate([](CalendarDate today) {
+    const std::string n = std::to_string(DayNumberFromDate(today.day, today.month, today.year));
+    const auto pad = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    const std::string lines = "@set dd_=" + std::to_string(today.day) + "\n@set ddpad_=" + pad(today.day) +
+                              "\n@set mm_=" + std::to_string(today.month) + "\n@set mmpad_=" + pad(today.month) +
+                              "\n@set yyyy_=" + std::to_string(today.year) + "\n";
+    return RunCaptured("prendiva", {}).output == n + "\n" &&
+           RunCaptured("prendiva", {"/set"}).output == "@set datenum_=" + n + "\n" &&
+           RunCaptured("selkomar", {"/set"}).output == lines;
+  });
+}
+
+TEST(FailingOutput, DiskFullIsError101) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, full).status, 101);
+  EXPECT_EQ(RunInto("selkomar", {"/?"}, full).status, 101);
+  close(full);
+}
+
+// /dev/full takes nothing, the error line included; a pipe that fails only at the first write shows it.
+TEST(FailingOutput, ClosedOutputIsError9) {
+  EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, -1).status, 9);
+  EXPECT_EQ(RunInto("selkomar", {"2454857", "/set"}, -1).status, 9);
+}
+
+TEST(FailingOutput, BrokenPipeIsError32NotDeathBySignal) {
+  for (const char* program : {"prendiva", "selkomar"}) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+    EXPECT_EQ(RunInto(program, {"/?"}, pipeFds[1]).status, 32) << program;
+    close(pipeFds[1]);
+  }
+}
+
+// The break while the program is blocked on a full pipe: status 255, and the held output still goes.
+TEST(Break, WhileBlockedOnAFullPipe) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'f');
+  size_t filled = 0;
+  for (ssize_t n; (n = write(pipeFds[1], filler.data(), filler.size())) > 0;) filled += static_cast<size_t>(n);
+  fcntl(pipeFds[1], F_SETFL, 0);
+  const pid_t pid = Start("selkomar", {"/?"}, pipeFds[1]);
+  close(pipeFds[1]);
+  // Long enough for it to block in its write; if the break comes earlier, the result is the same.
+  usleep(200000);
+  kill(pid, SIGINT);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(StatusOf(status), 255);
+  const std::string normal = RunCaptured("selkomar", {"/?"}).output;
+  ASSERT_GE(output.size(), filled);
+  EXPECT_EQ(output.substr(filled), normal);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Both programs run in-process on the fake platform: the case table, today's date, failing writes, a break.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "date-to-daynumber/prendiva.h"
+#include "daynumber-to-date/selkomar.h"
+#include "tests/cases.h"
+#include "tests/fake_platform.h"
+
+namespace {
+
+fake::Program ProgramNamed(const std::string& name) {
+  return name == "prendiva" ? prendiva::Run : selkomar::Run;
+}
+
+// The table once more, in the bytes of a code page 437 console with CR LF line ends.
+TEST(Drivers, CaseTableInCodePage437) {
+  for (const cases::Case& c : cases::Load(CASES_FILE)) {
+    fake::Setup setup;
+    setup.pieces = c.arguments;
+    const fake::Outcome outcome = fake::Run(ProgramNamed(c.program), setup);
+    EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437))
+        << "cases.txt line " << c.line;
+    EXPECT_EQ(outcome.status, c.status) << "cases.txt line " << c.line;
+  }
+}
+
+TEST(Drivers, TodaysDate) {
+  const struct {
+    platform::LocalDate today;
+    fake::Program program;
+    const char* tail;
+    const char* expected;
+  } rows[] = {
+      {{2009, 1, 25}, prendiva::Run, "", "2454857\r\n"},
+      {{2009, 3, 5}, prendiva::Run, "/set", "@set datenum_=2454896\r\n"},
+      {{1500, 1, 1}, prendiva::Run, "", "2268933\r\n"},
+      {{9999, 12, 31}, prendiva::Run, "/SET /set", "@set datenum_=5373484\r\n"},
+      {{1499, 12, 31}, prendiva::Run, "", "Out of range: 1499\r\n"},
+      {{10000, 1, 1}, prendiva::Run, "", "Out of range: 10000\r\n"},
+      {{40000, 1, 1}, prendiva::Run, "", "Out of range: 40000\r\n"},
+      {{-5, 1, 1}, prendiva::Run, "", "Out of range: -5\r\n"},
+      {{INT32_MIN, 1, 1}, prendiva::Run, "", "Out of range: -2147483648\r\n"},
+      {{2009, 1, 25}, selkomar::Run, "/set",
+       "@set dd_=25\r\n@set ddpad_=25\r\n@set mm_=1\r\n@set mmpad_=01\r\n@set yyyy_=2009\r\n"},
+      {{2010, 10, 9}, selkomar::Run, "/set /SET",
+       "@set dd_=9\r\n@set ddpad_=09\r\n@set mm_=10\r\n@set mmpad_=10\r\n@set yyyy_=2010\r\n"},
+      {{1582, 10, 15}, selkomar::Run, "/set",
+       "@set dd_=15\r\n@set ddpad_=15\r\n@set mm_=10\r\n@set mmpad_=10\r\n@set yyyy_=1582\r\n"},
+      {{0, 1, 1}, selkomar::Run, "/set", "Julian date number far out of bounds\r\n"},
+      {{32768, 1, 1}, selkomar::Run, "/set", "Julian date number far out of bounds\r\n"},
+      {{70000, 6, 1}, selkomar::Run, "/set", "Julian date number far out of bounds\r\n"},
+      {{-1, 6, 1}, selkomar::Run, "/set", "Julian date number far out of bounds\r\n"},
+  };
+  for (const auto& row : rows) {
+    fake::Setup setup = fake::Tail(row.tail);
+    setup.today = row.today;
+    const fake::Outcome outcome = fake::Run(row.program, setup);
+    EXPECT_EQ(outcome.output, row.expected) << row.today.year << '-' << row.today.month << '-' << row.today.day;
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+// Each program's outputs of every kind, to fail at every byte.
+const struct {
+  fake::Program program;
+  const char* tail;
+} kOutputs[] = {
+    {prendiva::Run, "25 1 2009 /set"}, {prendiva::Run, "/?"},      {prendiva::Run, "/x"},
+    {prendiva::Run, "x 1 2009"},       {selkomar::Run, "2454857 /set"}, {selkomar::Run, ""},
+    {selkomar::Run, "/SETX"},          {selkomar::Run, "1"},
+};
+
+std::string Normal(fake::Program program, const char* tail) { return fake::Run(program, fake::Tail(tail)).output; }
+
+TEST(FailedWrites, EveryByteOfEveryOutputEndsWithTheErrorNumber) {
+  for (const auto& run : kOutputs) {
+    const std::string normal = Normal(run.program, run.tail);
+    for (const bool holdBack : {false, true}) {
+      for (size_t n = 0; n < normal.size(); ++n) {
+        fake::Setup setup = fake::Tail(run.tail);
+        setup.holdBack = holdBack;
+        setup.failAfterBytes = static_cast<long>(n);
+        setup.failError = 32;
+        const fake::Outcome outcome = fake::Run(run.program, setup);
+        ASSERT_EQ(outcome.status, 32) << run.tail << " failing after " << n << " bytes";
+        ASSERT_EQ(outcome.output, normal.substr(0, n)) << run.tail << " failing after " << n << " bytes";
+      }
+    }
+  }
+}
+
+// When only the one write fails, the run-time error line is what follows what got through.
+TEST(FailedWrites, TheRuntimeErrorLineFollows) {
+  for (const bool holdBack : {false, true}) {
+    fake::Setup setup = fake::Tail("2454857");
+    setup.holdBack = holdBack;
+    setup.failAfterBytes = 3;
+    setup.failError = 101;
+    setup.failOnce = true;
+    const fake::Outcome outcome = fake::Run(selkomar::Run, setup);
+    EXPECT_EQ(outcome.output, "200Runtime error 101 at 12AB:34CD.\r\n");
+    EXPECT_EQ(outcome.status, 101);
+  }
+}
+
+TEST(Break, EndsWithStatus255AndAPrefixOfTheOutput) {
+  for (const auto& run : kOutputs) {
+    const std::string normal = Normal(run.program, run.tail);
+    for (long k = 0;; ++k) {
+      fake::Setup setup = fake::Tail(run.tail);
+      setup.breakAtWrite = k;
+      const fake::Outcome outcome = fake::Run(run.program, setup);
+      if (outcome.status != 255) {
+        EXPECT_EQ(outcome.output, normal);  // the run wrote fewer than k + 1 times
+        break;
+      }
+      EXPECT_EQ(normal.compare(0, outcome.output.size(), outcome.output), 0) << run.tail << " break at " << k;
+    }
+  }
+}
+
+TEST(Drivers, PositionalArgumentsAfterTheDateAreNotRead) {
+  fake::Setup setup;
+  setup.pieces = {"25", "1", "2009", std::string(100000, 'x'), "/set"};
+  EXPECT_EQ(fake::Run(prendiva::Run, setup).output, "@set datenum_=2454857\r\n");
+  setup.pieces = {std::string(100000, '9')};
+  EXPECT_EQ(fake::Run(selkomar::Run, setup).output, "Error in the Julian date number input\r\n");
+}
+
+TEST(Drivers, Utf8DrawingKeepsTheColumns) {
+  fake::Setup setup = fake::Tail("/bad");
+  setup.drawing = platform::Drawing::kUtf8;
+  setup.lineEnd = platform::LineEnd::kLf;
+  EXPECT_EQ(fake::Run(selkomar::Run, setup).output,
+            "\nUsage: SELKOMAR JulianDateNumber [/set] [/?]\n"
+            "                      include @set \u2500\u2518     \u2502 \n"
+            "                                    Help \u2500\u2518 \n"
+            "\nInvalid parameter /bad\n\a");
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A platform in the test process: any command line, any date, failing writes, a break.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+struct Setup {
+  std::vector<std::string> pieces;  // the command line as the platform hands it over
+  platform::LocalDate today = {2009, 1, 25};
+  platform::LineEnd lineEnd = platform::LineEnd::kCrLf;
+  platform::Drawing drawing = platform::Drawing::kCodePage437;
+  bool holdBack = false;          // hold output back until passed on, as for a file
+  long failAfterBytes = -1;       // the output takes this many bytes, then writes fail
+  uint16_t failError = 101;
+  bool failOnce = false;          // only the first failing write fails
+  long breakAtWrite = -1;         // a break request arrives during this write (0-based)
+};
+
+struct Outcome {
+  std::string output;
+  int status;
+};
+
+using Program = void (*)();
+Outcome Run(Program program, const Setup& setup);
+
+// Splits a DOS-style tail into one piece: the frame cuts it into arguments itself.
+Setup Tail(const std::string& tail);
+
+}  // namespace fake
