@@ -45,15 +45,21 @@ pid_t Start(const std::string& program, const std::vector<std::string>& argument
   return pid;
 }
 
+// Reads fd to its end and closes it.
+std::string ReadAll(int fd) {
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return output;
+}
+
 Result RunCaptured(const std::string& program, const std::vector<std::string>& arguments) {
   int pipeFds[2];
   EXPECT_EQ(pipe(pipeFds), 0);
   const pid_t pid = Start(program, arguments, pipeFds[1]);
   close(pipeFds[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
+  const std::string output = ReadAll(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   return Result{output, StatusOf(status)};
@@ -145,16 +151,29 @@ TEST(Break, WhileBlockedOnAFullPipe) {
   // Long enough for it to block in its write; if the break comes earlier, the result is the same.
   usleep(200000);
   kill(pid, SIGINT);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
+  const std::string output = ReadAll(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(StatusOf(status), 255);
   const std::string normal = RunCaptured("selkomar", {"/?"}).output;
   ASSERT_GE(output.size(), filled);
   EXPECT_EQ(output.substr(filled), normal);
+}
+
+// The two programs undo each other, process to process.
+TEST(RoundTrip, ThroughBothPrograms) {
+  const struct {
+    const char *day, *month, *year, *number, *ymd;
+  } rows[] = {
+      {"1", "1", "1500", "2268933", "15000101"},   {"4", "10", "1582", "2299160", "15821004"},
+      {"15", "10", "1582", "2299161", "15821015"}, {"29", "2", "2000", "2451604", "20000229"},
+      {"9", "10", "2010", "2455479", "20101009"},  {"31", "12", "9999", "5373484", "99991231"},
+  };
+  for (const auto& row : rows) {
+    const std::string number = RunCaptured("prendiva", {row.day, row.month, row.year}).output;
+    EXPECT_EQ(number, std::string(row.number) + "\n");
+    EXPECT_EQ(RunCaptured("selkomar", {number.substr(0, number.size() - 1)}).output, std::string(row.ymd) + "\n");
+  }
 }
 
 }  // namespace
