@@ -27,21 +27,24 @@ constexpr Range kYearRange = {1500, 9999};
 NumberText todayDay, todayMonth, todayYear;
 
 void ShowUsage() {
-  WriteDrawingLine(Literal("Usage: PRENDIVA DD MM YYYY [/set] [/?]"));
-  WriteDrawingLine(Literal("               include @set \xC4\xD9      \xB3"));
-  WriteDrawingLine(Literal("                              Help \xC4\xD9"));
+  WriteDrawingLines(Literal(
+      "Usage: PRENDIVA DD MM YYYY [/set] [/?]\n"
+      "               include @set \xC4\xD9      \xB3\n"
+      "                              Help \xC4\xD9\n"));
 }
 
 void ShowHelp() {
   ShowHelpHead(Literal("PRENDIVA"), ShowUsage);
-  WriteLine(Literal("Calculates the Chronological Julian Date Number for a local Gregorian date."));
-  WriteLine(Literal("If no date is given, uses today's date."));
-  WriteLine();
+  WriteLines(Literal(
+      "Calculates the Chronological Julian Date Number for a local Gregorian date.\n"
+      "If no date is given, uses today's date.\n"
+      "\n"));
   WriteLine(ExamplesLine());
-  WriteLine();
-  WriteLine(Literal("Note: No extensive validity checking of the date entered is performed."));
-  WriteLine(Literal("Save for trivial errors entering a valid date is up to the user."));
-  WriteLine();
+  WriteLines(Literal(
+      "\n"
+      "Note: No extensive validity checking of the date entered is performed.\n"
+      "Save for trivial errors entering a valid date is up to the user.\n"
+      "\n"));
 }
 
 DateTexts GatherDateTexts() {

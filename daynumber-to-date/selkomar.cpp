@@ -9,27 +9,29 @@ namespace selkomar {
 namespace {
 
 void ShowUsage() {
-  WriteDrawingLine(Literal("Usage: SELKOMAR JulianDateNumber [/set] [/?]"));
-  WriteDrawingLine(Literal("                      include @set \xC4\xD9     \xB3 "));
-  WriteDrawingLine(Literal("                                    Help \xC4\xD9 "));
+  WriteDrawingLines(Literal(
+      "Usage: SELKOMAR JulianDateNumber [/set] [/?]\n"
+      "                      include @set \xC4\xD9     \xB3 \n"
+      "                                    Help \xC4\xD9 \n"));
 }
 
 void ShowHelp() {
   ShowHelpHead(Literal("SELKOMAR"), ShowUsage);
-  WriteLine(Literal("Returns the local Gregorian date for a Chronological Julian Date Number."));
-  WriteLine();
-  WriteLine(Literal("With /set returns:"));
-  WriteLine(Literal("  @set dd_=day"));
-  WriteLine(Literal("  @set ddpad_=day zero-padded"));
-  WriteLine(Literal("  @set mm_=month"));
-  WriteLine(Literal("  @set mmpad_=month zero-padded"));
-  WriteLine(Literal("  @set yyyy_=year with four digits"));
-  WriteLine(Literal("else returns (zero-padded)"));
-  WriteLine(Literal("  YYYYMMDD"));
-  WriteLine();
-  WriteLine(Literal("With no parameters, returns this help. With only /set given"));
-  WriteLine(Literal("returns the current date variables."));
-  WriteLine();
+  WriteLines(Literal(
+      "Returns the local Gregorian date for a Chronological Julian Date Number.\n"
+      "\n"
+      "With /set returns:\n"
+      "  @set dd_=day\n"
+      "  @set ddpad_=day zero-padded\n"
+      "  @set mm_=month\n"
+      "  @set mmpad_=month zero-padded\n"
+      "  @set yyyy_=year with four digits\n"
+      "else returns (zero-padded)\n"
+      "  YYYYMMDD\n"
+      "\n"
+      "With no parameters, returns this help. With only /set given\n"
+      "returns the current date variables.\n"
+      "\n"));
   WriteLine(ExamplesLine());
 }
 
@@ -74,22 +76,16 @@ void WriteDate(DayNumber dayNumber, bool setMode) {
     WriteLine();
     return;
   }
-  struct SetLine {
-    Text prefix;
-    int16_t value;
-    bool padded;
-  };
-  const SetLine lines[] = {
-      {Literal("@set dd_="), date.day, false},      {Literal("@set ddpad_="), date.day, true},
-      {Literal("@set mm_="), date.month, false},    {Literal("@set mmpad_="), date.month, true},
-      {Literal("@set yyyy_="), date.year, false},
-  };
-  for (const SetLine& line : lines) {
-    WriteText(line.prefix);
-    if (line.padded) {
-      WritePadded(line.value);
+  // The padded line of each pair follows its plain one.
+  static constexpr Text kPrefixes[] = {Literal("@set dd_="), Literal("@set ddpad_="), Literal("@set mm_="),
+                                       Literal("@set mmpad_="), Literal("@set yyyy_=")};
+  const int16_t values[] = {date.day, date.day, date.month, date.month, date.year};
+  for (int i = 0; i < 5; ++i) {
+    WriteText(kPrefixes[i]);
+    if (i % 2 == 1) {
+      WritePadded(values[i]);
     } else {
-      WriteNumber(line.value);
+      WriteNumber(values[i]);
     }
     WriteLine();
   }

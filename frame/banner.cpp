@@ -25,13 +25,13 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
   WriteText(version);
   WriteText(Literal(") "));
   WriteLine(releaseDate);
-  WriteLine(Literal("Made in the calendar day-number tools project"));
+  WriteLine(Literal("Calendar day-number tools project"));
 }
 
 Text ContactLine() { return Literal("Problems and wishes: the project's issue tracker"); }
 
 Text ExamplesLine() {
-  return Literal("Worked examples: EXAMPLES.TXT in the distribution archive DAYNUM10.ZIP");
+  return Literal("Worked examples: EXAMPLES.TXT in the archive DAYNUM10.ZIP");
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {

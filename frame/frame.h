@@ -42,9 +42,9 @@ void LowerCaseAscii(Text text, char* destination);
 
 // Decimal digits of a number, as the output writes integers.
 struct NumberText {
-  char bytes[12];
-  uint8_t size;
-  Text text() const { return Text{bytes, size}; }
+  char bytes[11];
+  uint8_t start;  // the digits fill bytes[start, 11)
+  Text text() const { return Text{bytes + start, sizeof bytes - start}; }
 };
 NumberText DecimalText(int32_t value);
 
@@ -61,6 +61,8 @@ void WriteLine();
 void WriteNumber(int32_t value);
 // Below 10 the value gets a "0" in front.
 void WritePadded(int32_t value);
-// A usage line: the code page 437 box bytes 0xC4, 0xD9, 0xB3 go out as the platform draws them.
-void WriteDrawingLine(Text line);
+// Lines each closed by "\n", which goes out as the platform's line end.
+void WriteLines(Text lines);
+// Usage lines: also the code page 437 box bytes 0xC4, 0xD9, 0xB3 go out as the platform draws them.
+void WriteDrawingLines(Text lines);
 [[noreturn]] void EndProgram(uint16_t status);

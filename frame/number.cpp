@@ -3,18 +3,17 @@
 
 namespace {
 
-constexpr uint32_t kDecimalLimit = 268435456;  // 2^28: one more decimal digit may overflow 32 bits
+constexpr uint32_t kDigitLimit = 268435456;  // 2^28
 constexpr uint32_t kLargestNegative = 2147483648u;
 constexpr size_t kLargestPosition = 65535;
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The value of a digit of base 16 or less; 99 for any other character.
+uint32_t DigitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+  const char lower = LowerCaseAscii(c);
+  if (lower >= 'a' && lower <= 'f') return static_cast<uint32_t>(lower - 'a' + 10);
+  return 99;
 }
-
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // index is 0-based; the reported position is 1-based and never wraps to 0.
 ParsedNumber ErrorAt(size_t index) {
@@ -34,26 +33,21 @@ ParsedNumber ParseNumber(Text text) {
     negative = s[i] == '-';
     ++i;
   }
+  const bool hexadecimal = i < n && s[i] == '$';
+  if (hexadecimal) ++i;
+  const uint32_t base = hexadecimal ? 16 : 10;
+  const size_t firstDigit = i;
   uint32_t magnitude = 0;
-  if (i < n && s[i] == '$') {
-    ++i;
-    if (i == n || HexDigitValue(s[i]) < 0) return ErrorAt(i);
-    for (; i < n && HexDigitValue(s[i]) >= 0; ++i) {
-      if ((magnitude >> 28) != 0) return ErrorAt(i);
-      magnitude = (magnitude << 4) | static_cast<uint32_t>(HexDigitValue(s[i]));
-    }
-    if (i < n) return ErrorAt(i);
-    // The bit pattern is the value; a minus sign negates it modulo 2^32.
-    const uint32_t pattern = negative ? 0u - magnitude : magnitude;
-    return ParsedNumber{static_cast<int32_t>(pattern), 0};
+  for (; i < n && DigitValue(s[i]) < base; ++i) {
+    // Below 2^28 one more digit of either base fits in 32 bits; hexadecimal zeros in front never count.
+    if (magnitude >= kDigitLimit) return ErrorAt(i);
+    magnitude = magnitude * base + DigitValue(s[i]);  // < 2684354560
   }
-  if (i == n || !IsDecimalDigit(s[i])) return ErrorAt(i);
-  for (; i < n && IsDecimalDigit(s[i]); ++i) {
-    if (magnitude >= kDecimalLimit) return ErrorAt(i);
-    magnitude = magnitude * 10 + static_cast<uint32_t>(s[i] - '0');  // < 2684354560
+  if (i == firstDigit || i < n) return ErrorAt(i);
+  // A decimal value must fit as it stands; a hexadecimal one is a bit pattern, which "-" negates mod 2^32.
+  if (!hexadecimal && (negative ? magnitude > kLargestNegative : magnitude >= kLargestNegative)) {
+    return ErrorAt(i);
   }
-  if (i < n) return ErrorAt(i);
-  if (negative ? magnitude > kLargestNegative : magnitude >= kLargestNegative) return ErrorAt(i);
   const uint32_t pattern = negative ? 0u - magnitude : magnitude;
   return ParsedNumber{static_cast<int32_t>(pattern), 0};
 }

@@ -5,16 +5,8 @@ namespace {
 
 constexpr size_t kLongestOption = 4;
 
-struct OptionEntry {
-  Text option;
-  bool Options::*flag;
-};
-
-constexpr OptionEntry kOptionTable[] = {
-    {Literal("/set"), &Options::setMode},
-    {Literal("/?"), &Options::helpWanted},
-    {Literal("/h"), &Options::helpWanted},
-};
+// The first entry sets setMode, the others helpWanted.
+constexpr Text kOptionTable[] = {Literal("/set"), Literal("/?"), Literal("/h")};
 
 [[noreturn]] void InvalidOptionExit(Text argument, ShowUsageFunction showUsage) {
   WriteLine();
@@ -41,16 +33,20 @@ Options ScanOptions(ShowUsageFunction showUsage) {
   while (walk.Next(&argument)) {
     if (argument.bytes[0] != '/') continue;
     // No entry is longer than four bytes, so a longer argument matches none.
-    const OptionEntry* match = nullptr;
+    size_t match = sizeof kOptionTable / sizeof kOptionTable[0];
     if (argument.size <= kLongestOption) {
       char lowered[kLongestOption];
       LowerCaseAscii(argument, lowered);
-      for (const OptionEntry& entry : kOptionTable) {
-        if (SameText(Text{lowered, argument.size}, entry.option)) match = &entry;
+      for (size_t i = 0; i < sizeof kOptionTable / sizeof kOptionTable[0]; ++i) {
+        if (SameText(Text{lowered, argument.size}, kOptionTable[i])) match = i;
       }
     }
-    if (match == nullptr) InvalidOptionExit(argument, showUsage);
-    options.*(match->flag) = true;
+    if (match == sizeof kOptionTable / sizeof kOptionTable[0]) InvalidOptionExit(argument, showUsage);
+    if (match == 0) {
+      options.setMode = true;
+    } else {
+      options.helpWanted = true;
+    }
   }
   return options;
 }

@@ -25,7 +25,13 @@ Text LineEndText() {
   return platform::OutputLineEnd() == platform::LineEnd::kCrLf ? Literal("\r\n") : Literal("\n");
 }
 
-char HexDigit(uint32_t nibble) { return "0123456789ABCDEF"[nibble & 15]; }
+// The last count digits of value in base, into at[0, count).
+void PutDigits(char* at, uint32_t value, uint32_t base, int count) {
+  while (count-- > 0) {
+    at[count] = "0123456789ABCDEF"[value % base];
+    value /= base;
+  }
+}
 
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
@@ -33,13 +39,9 @@ char HexDigit(uint32_t nibble) { return "0123456789ABCDEF"[nibble & 15]; }
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
   char line[] = "Runtime error NNN at XXXX:XXXX.";
-  line[14] = static_cast<char>('0' + shown / 100);
-  line[15] = static_cast<char>('0' + shown / 10 % 10);
-  line[16] = static_cast<char>('0' + shown % 10);
-  for (int i = 0; i < 4; ++i) {
-    line[21 + i] = HexDigit(location >> (28 - 4 * i));
-    line[26 + i] = HexDigit(location >> (12 - 4 * i));
-  }
+  PutDigits(line + 14, shown, 10, 3);
+  PutDigits(line + 21, location >> 16, 16, 4);
+  PutDigits(line + 26, location & 0xFFFF, 16, 4);
   // A failure here has nowhere left to be reported.
   platform::WriteOutput(line, sizeof line - 1);
   const Text lineEnd = LineEndText();
@@ -54,20 +56,33 @@ __attribute__((noinline)) void CheckedWrite(const char* bytes, size_t count) {
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
 }
 
+// Each "\n" becomes the platform's line end; with drawing, box bytes become the platform's too.
+void WriteLinesOf(Text lines, bool drawing) {
+  const bool utf8 = drawing && platform::OutputDrawing() == platform::Drawing::kUtf8;
+  size_t start = 0;
+  for (size_t i = 0; i < lines.size; ++i) {
+    const char c = lines.bytes[i];
+    if (c != '\n' && !(utf8 && IsDrawing(c))) continue;
+    WriteText(Text{lines.bytes + start, i - start});
+    WriteText(c == '\n' ? LineEndText() : Utf8Drawing(static_cast<unsigned char>(c)));
+    start = i + 1;
+  }
+  WriteText(Text{lines.bytes + start, lines.size - start});
+}
+
 }  // namespace
 
 NumberText DecimalText(int32_t value) {
-  NumberText number = {{}, 0};
+  NumberText number;
   // Work on the magnitude as unsigned so that -2147483648 has one.
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char digits[10];
-  uint8_t count = 0;
+  uint8_t start = sizeof number.bytes;
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    number.bytes[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) number.bytes[number.size++] = '-';
-  while (count > 0) number.bytes[number.size++] = digits[--count];
+  if (value < 0) number.bytes[--start] = '-';
+  number.start = start;
   return number;
 }
 
@@ -87,17 +102,9 @@ void WritePadded(int32_t value) {
   WriteNumber(value);
 }
 
-void WriteDrawingLine(Text line) {
-  const bool utf8 = platform::OutputDrawing() == platform::Drawing::kUtf8;
-  size_t start = 0;
-  for (size_t i = 0; i < line.size; ++i) {
-    if (!utf8 || !IsDrawing(line.bytes[i])) continue;
-    WriteText(Text{line.bytes + start, i - start});
-    WriteText(Utf8Drawing(static_cast<unsigned char>(line.bytes[i])));
-    start = i + 1;
-  }
-  WriteLine(Text{line.bytes + start, line.size - start});
-}
+void WriteLines(Text lines) { WriteLinesOf(lines, false); }
+
+void WriteDrawingLines(Text lines) { WriteLinesOf(lines, true); }
 
 void Beep() { WriteText(Literal("\a")); }
 

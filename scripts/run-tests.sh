@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ libgtest-dev)
+packages=(cmake make g++ libgtest-dev gcc-multilib dosbox)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -18,7 +18,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-for preset in default; do
+for preset in default dos; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"

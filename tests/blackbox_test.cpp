@@ -80,7 +80,15 @@ TEST_P(CaseTable, ExactBytesAndStatus) {
   EXPECT_EQ(result.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CaseTable, testing::ValuesIn(cases::Load(CASES_FILE)),
+std::vector<cases::Case> PosixCases() {
+  std::vector<cases::Case> result;
+  for (const cases::Case& c : cases::Load(CASES_FILE)) {
+    if (c.onlyOn.empty() || c.onlyOn == "posix") result.push_back(c);
+  }
+  return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseTable, testing::ValuesIn(PosixCases()),
                          [](const testing::TestParamInfo<cases::Case>& info) { return info.param.Name(); });
 
 CalendarDate LocalToday() {
@@ -121,7 +129,6 @@ TEST(FailingOutput, DiskFullIsError101) {
   close(full);
 }
 
-// /dev/full takes nothing, the error line included; a pipe that fails only at the first write shows it.
 TEST(FailingOutput, ClosedOutputIsError9) {
   EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, -1).status, 9);
   EXPECT_EQ(RunInto("selkomar", {"2454857", "/set"}, -1).status, 9);

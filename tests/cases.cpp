@@ -71,7 +71,7 @@ std::vector<Case> Load(const std::string& path) {
       target = &blocks[blockName];
     } else if (line.rfind("$ ", 0) == 0) {
       std::vector<std::string> words = SplitArguments(line.substr(2));
-      current = Case{number, words.at(0), {words.begin() + 1, words.end()}, {}, -1};
+      current = Case{number, words.at(0), {words.begin() + 1, words.end()}, {}, -1, {}};
       target = &current.expected;
     } else if (line[0] == '=' || line[0] == '+') {
       target->push_back(OutputPiece(line));
@@ -79,6 +79,8 @@ std::vector<Case> Load(const std::string& path) {
       const auto block = blocks.find(line.substr(1));
       if (block == blocks.end()) throw std::runtime_error("unknown block " + line);
       target->insert(target->end(), block->second.begin(), block->second.end());
+    } else if (line.rfind("only ", 0) == 0) {
+      current.onlyOn = line.substr(5);
     } else if (line.rfind("exit ", 0) == 0) {
       current.status = std::stoi(line.substr(5));
       result.push_back(current);

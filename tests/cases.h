@@ -20,6 +20,7 @@ struct Case {
   std::vector<std::string> arguments;
   std::vector<Piece> expected;
   int status;
+  std::string onlyOn;  // the one platform the case runs on, or empty for all
   std::string Name() const;
 };
 

@@ -1,0 +1,15 @@
+# DOS .COM programs from the machine's own g++: 16-bit real-mode code for a 386 or later, linked
+# into a flat image at offset 100h with no C or C++ runtime and no libgcc (both are 32-bit code).
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_ASM_COMPILER gcc)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# Every byte counts against 4096: registers for arguments, a 4-byte stack, whole-program optimisation.
+set(DOS_CODE_FLAGS "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -fno-pic -fno-stack-protector -flto")
+set(CMAKE_CXX_FLAGS_INIT "${DOS_CODE_FLAGS}")
+set(CMAKE_ASM_FLAGS_INIT "-m16")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${DOS_CODE_FLAGS} -Os -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,-z,noexecstack")
+
+set(DAYNUMBER_PLATFORM dos)

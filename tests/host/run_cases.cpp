@@ -1,0 +1,238 @@
+// Runs the case table and the batch-file use cases in an emulated DOS or Windows, then checks the bytes.
+//   run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "tests/cases.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Target {
+  std::string batchFile;  // the generated batch file that runs every case
+  std::string extension;  // of the programs
+  bool upperCaseNames;
+};
+
+const std::map<std::string, Target> kTargets = {
+    {"dos", {"RUN.BAT", ".COM", true}},
+    {"windows", {"run.cmd", ".exe", false}},
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+std::string ProgramName(const Target& target, const std::string& program) {
+  std::string name = program;
+  if (target.upperCaseNames) {
+    for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+std::string CaseFile(int index, const char* extension) {
+  char name[16];
+  snprintf(name, sizeof name, "C%03d.%s", index, extension);
+  return name;
+}
+
+// One case: its output into Cnnn.OUT, and Cnnn.ST written only when the exit status is the one expected.
+std::string CaseLines(const Target& target, const cases::Case& c, int index) {
+  std::string line = ProgramName(target, c.program);
+  for (const std::string& argument : c.arguments) {
+    if (argument.empty()) continue;
+    line += ' ';
+    for (const char ch : argument) line += ch == '%' ? std::string("%%") : std::string(1, ch);
+  }
+  const std::string skip = "F" + std::to_string(index);
+  std::string lines = line + " > " + CaseFile(index, "OUT") + "\r\n";
+  if (c.status == 0) {
+    lines += "IF ERRORLEVEL 1 GOTO " + skip + "\r\n";
+  } else {
+    lines += "IF NOT ERRORLEVEL " + std::to_string(c.status) + " GOTO " + skip + "\r\n";
+    if (c.status < 255) lines += "IF ERRORLEVEL " + std::to_string(c.status + 1) + " GOTO " + skip + "\r\n";
+  }
+  lines += "ECHO ok> " + CaseFile(index, "ST") + "\r\n:" + skip + "\r\n";
+  return lines;
+}
+
+int Run(const std::vector<std::string>& words, const fs::path& directory,
+        const std::vector<std::string>& environment) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<char*> argv, envp;
+  std::vector<std::string> argvCopy = words, envCopy = env;
+  for (std::string& w : argvCopy) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& e : envCopy) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void RunInDosBox(const fs::path& work) {
+  std::ostringstream config;
+  config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncore=normal\ncycles=max\n"
+         << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\n"
+         << "mount c \"" << work.string() << "\"\nc:\ncall RUN.BAT\nexit\n";
+  WriteFile(work / "dosbox.conf", config.str());
+  Run({"timeout", "300", "dosbox", "-conf", (work / "dosbox.conf").string()}, work,
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + work.string()});
+}
+
+void RunInWine(const fs::path& work) {
+  const fs::path prefix = work.parent_path() / "wineprefix";
+  Run({"timeout", "600", "wine", "cmd", "/c", "run.cmd"}, work,
+      {"WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="});
+}
+
+struct Tally {
+  int passed = 0;
+  int failed = 0;
+  void Check(bool ok, const std::string& what, const std::string& detail) {
+    if (ok) {
+      ++passed;
+    } else {
+      ++failed;
+      std::cout << "FAILED: " << what << "\n" << detail << "\n";
+    }
+  }
+};
+
+std::string Shown(const std::string& bytes) {
+  std::string shown;
+  for (const unsigned char c : bytes) {
+    if (c == '\n') {
+      shown += "\\n\n";
+    } else if (c < 32 || c >= 127) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\x%02X", c);
+      shown += escape;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+// The use-case scripts' expected lines name today's date as {daynumber}, {dd}, {ddpad}, {mm}, {mmpad}, {yyyy}.
+std::string WithToday(std::string text) {
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  const int yyyy = local.tm_year + 1900, mm = local.tm_mon + 1, dd = local.tm_mday;
+  const auto pad = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const std::map<std::string, std::string> values = {
+      {"{daynumber}", std::to_string(DayNumberFromDate(static_cast<int16_t>(dd), static_cast<int16_t>(mm),
+                                                       static_cast<int16_t>(yyyy)))},
+      {"{dd}", std::to_string(dd)}, {"{ddpad}", pad(dd)}, {"{mm}", std::to_string(mm)},
+      {"{mmpad}", pad(mm)},         {"{yyyy}", std::to_string(yyyy)}};
+  for (const auto& [name, value] : values) {
+    for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+  }
+  return text;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string result;
+  for (const char c : text) result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 || kTargets.count(argv[1]) == 0) {
+    std::cerr << "usage: run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR\n";
+    return 2;
+  }
+  const std::string platformName = argv[1];
+  const Target& target = kTargets.at(platformName);
+  const fs::path programs = argv[2], work = argv[3], scenarios = argv[4];
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (const char* program : {"prendiva", "selkomar"}) {
+    const std::string file = ProgramName(target, program) + target.extension;
+    fs::copy_file(programs / file, work / file);
+  }
+  // Each scenario script goes beside the programs; its expected output beside it in the source tree.
+  std::vector<fs::path> scripts;
+  for (const auto& entry : fs::directory_iterator(scenarios)) {
+    if (entry.path().extension() == ".expected") continue;
+    if (entry.path().extension() != ".BAT" && entry.path().extension() != ".cmd") continue;
+    fs::copy_file(entry.path(), work / entry.path().filename());
+    scripts.push_back(entry.path());
+  }
+
+  std::vector<cases::Case> table;
+  for (const cases::Case& c : cases::Load(CASES_FILE)) {
+    if (c.onlyOn.empty() || c.onlyOn == platformName) table.push_back(c);
+  }
+  std::string batch = "@ECHO OFF\r\n";
+  for (size_t i = 0; i < table.size(); ++i) batch += CaseLines(target, table[i], static_cast<int>(i + 1));
+  for (const fs::path& script : scripts) batch += "CALL " + script.filename().string() + "\r\n";
+  WriteFile(work / target.batchFile, batch);
+
+  if (platformName == "dos") {
+    RunInDosBox(work);
+  } else {
+    RunInWine(work);
+  }
+
+  Tally tally;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const cases::Case& c = table[i];
+    const int index = static_cast<int>(i + 1);
+    const std::string expected = cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437);
+    const std::string actual = ReadFile(work / CaseFile(index, "OUT"));
+    const std::string what = "cases.txt line " + std::to_string(c.line) + " (" + CaseFile(index, "OUT") + ")";
+    tally.Check(actual == expected, what, "expected:\n" + Shown(expected) + "\nactual:\n" + Shown(actual));
+    tally.Check(fs::exists(work / CaseFile(index, "ST")), what + " exit status",
+                "expected " + std::to_string(c.status));
+  }
+  for (const fs::path& script : scripts) {
+    fs::path expectedFile = script;
+    expectedFile.replace_extension(".expected");
+    const std::string expected = WithCrLf(WithToday(ReadFile(expectedFile)));
+    fs::path outputFile = work / script.filename();
+    outputFile.replace_extension(target.upperCaseNames ? ".OUT" : ".out");
+    const std::string actual = ReadFile(outputFile);
+    tally.Check(actual == expected, script.filename().string(),
+                "expected:\n" + Shown(expected) + "\nactual:\n" + Shown(actual));
+  }
+  std::cout << platformName << ": " << tally.passed << " passed, " << tally.failed << " failed\n";
+  return tally.failed == 0 ? 0 : 1;
+}
