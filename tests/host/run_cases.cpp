@@ -28,11 +28,12 @@ struct Target {
   std::string batchFile;  // the generated batch file that runs every case
   std::string extension;  // of the programs
   bool upperCaseNames;
+  std::string blankDirectory;  // a second copy of the programs goes here, or nowhere if empty
 };
 
 const std::map<std::string, Target> kTargets = {
-    {"dos", {"RUN.BAT", ".COM", true}},
-    {"windows", {"run.cmd", ".exe", false}},
+    {"dos", {"RUN.BAT", ".COM", true, ""}},
+    {"windows", {"run.cmd", ".exe", false, "some dir"}},
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -184,9 +185,11 @@ int main(int argc, char** argv) {
   const fs::path programs = argv[2], work = argv[3], scenarios = argv[4];
   fs::remove_all(work);
   fs::create_directories(work);
+  if (!target.blankDirectory.empty()) fs::create_directories(work / target.blankDirectory);
   for (const char* program : {"prendiva", "selkomar"}) {
     const std::string file = ProgramName(target, program) + target.extension;
     fs::copy_file(programs / file, work / file);
+    if (!target.blankDirectory.empty()) fs::copy_file(programs / file, work / target.blankDirectory / file);
   }
   // Each scenario script goes beside the programs; its expected output beside it in the source tree.
   std::vector<fs::path> scripts;
