@@ -1,6 +1,6 @@
 # PRENDIVA.COM and SELKOMAR.COM: the shared code, the DOS platform layer and the start-up code.
 enable_language(ASM)
-add_library(platform_dos OBJECT platform/dos.cpp platform/dos-start.S)
+add_library(platform_dos OBJECT platform/dos.cpp platform/dos-start.S platform/memory.cpp)
 target_include_directories(platform_dos PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_dos PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WARNINGS} ${FREESTANDING_FLAGS}>)
 

@@ -1,5 +1,5 @@
 # prendiva.exe and selkomar.exe: no C runtime, only kernel32, so that no DLL beyond the system's is needed.
-add_library(platform_windows OBJECT platform/windows.cpp)
+add_library(platform_windows OBJECT platform/windows.cpp platform/memory.cpp)
 target_include_directories(platform_windows PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_windows PRIVATE ${WARNINGS} ${FREESTANDING_FLAGS})
 

@@ -8,9 +8,7 @@ volatile uint8_t criticalErrorCode;
 volatile uint8_t criticalErrorSeen;
 [[noreturn]] void OnBreak();
 [[noreturn]] void DosMain();
-// The compiler may call these for copies; there is no C library behind them.
-void* memcpy(void* destination, const void* source, size_t count);
-void* memset(void* destination, int value, size_t count);
+void* memcpy(void* destination, const void* source, size_t count);  // platform/memory.cpp
 }
 
 namespace {
@@ -125,17 +123,4 @@ void DosMain() {
   SetVector(0x24, CriticalErrorHandler);
   holdBack = !StandardOutputIsDevice();
   ProgramEntry();
-}
-
-void* memcpy(void* destination, const void* source, size_t count) {
-  auto* to = static_cast<char*>(destination);
-  const auto* from = static_cast<const char*>(source);
-  while (count-- > 0) *to++ = *from++;
-  return destination;
-}
-
-void* memset(void* destination, int value, size_t count) {
-  auto* to = static_cast<char*>(destination);
-  while (count-- > 0) *to++ = static_cast<char>(value);
-  return destination;
 }

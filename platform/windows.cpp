@@ -6,9 +6,7 @@
 extern "C" {
 extern const IMAGE_DOS_HEADER __ImageBase;
 [[noreturn]] void WindowsStart();
-// The compiler may call these for copies; no C runtime is linked.
-void* memcpy(void* destination, const void* source, size_t count);
-void* memset(void* destination, int value, size_t count);
+void* memcpy(void* destination, const void* source, size_t count);  // platform/memory.cpp
 }
 
 namespace {
@@ -141,17 +139,4 @@ void WindowsStart() {
   utf8Console = console && GetConsoleOutputCP() == kUtf8CodePage;
   SetConsoleCtrlHandler(OnBreak, TRUE);
   ProgramEntry();
-}
-
-void* memcpy(void* destination, const void* source, size_t count) {
-  auto* to = static_cast<char*>(destination);
-  const auto* from = static_cast<const char*>(source);
-  while (count-- > 0) *to++ = *from++;
-  return destination;
-}
-
-void* memset(void* destination, int value, size_t count) {
-  auto* to = static_cast<char*>(destination);
-  while (count-- > 0) *to++ = static_cast<char>(value);
-  return destination;
 }
