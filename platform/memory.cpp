@@ -1,4 +1,5 @@
 // memcpy and memset for builds with no C library: the compiler may emit calls to them for copies.
+// Built with -fno-tree-loop-distribute-patterns, so that the loops do not become calls to themselves.
 #include <stddef.h>
 
 extern "C" {

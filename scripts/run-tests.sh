@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ libgtest-dev gcc-multilib dosbox g++-mingw-w64-x86-64 wine wine64)
+packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev gcc-multilib dosbox g++-mingw-w64-x86-64 wine wine64)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -18,7 +18,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-for preset in default dos windows; do
+for preset in default sanitize dos windows; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"

@@ -168,8 +168,8 @@ TEST(ArgumentWalk, CutsLikeADosTail) {
 
 TEST(DecimalText, PlainDecimal) {
   for (const int32_t value : {0, 7, 10, -1, 2454857, INT32_MAX, INT32_MIN}) {
-    const Text text = DecimalText(value).text();
-    EXPECT_EQ(std::string(text.bytes, text.size), std::to_string(value));
+    const NumberText number = DecimalText(value);
+    EXPECT_EQ(std::string(number.text().bytes, number.text().size), std::to_string(value));
   }
 }
 
