@@ -11,65 +11,13 @@
 
 #include "calendar/calendar.h"
 #include "tests/cases.h"
+#include "tests/process.h"
 
 namespace {
 
-struct Result {
-  std::string output;
-  int status;  // the exit status, or 1000 + the signal that ended it
-};
-
-std::string PathOf(const std::string& program) { return program == "prendiva" ? PRENDIVA_PATH : SELKOMAR_PATH; }
-
-int StatusOf(int waitStatus) {
-  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1000 + WTERMSIG(waitStatus);
-}
-
-// Starts the program with standard output on fd; returns its pid.
-pid_t Start(const std::string& program, const std::vector<std::string>& arguments, int fd) {
-  std::vector<std::string> words = {PathOf(program)};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (fd < 0) {
-      close(1);
-    } else {
-      dup2(fd, 1);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Reads fd to its end and closes it.
-std::string ReadAll(int fd) {
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  return output;
-}
-
-Result RunCaptured(const std::string& program, const std::vector<std::string>& arguments) {
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
-  const pid_t pid = Start(program, arguments, pipeFds[1]);
-  close(pipeFds[1]);
-  const std::string output = ReadAll(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return Result{output, StatusOf(status)};
-}
-
-Result RunInto(const std::string& program, const std::vector<std::string>& arguments, int fd) {
-  int status = 0;
-  waitpid(Start(program, arguments, fd), &status, 0);
-  return Result{"", StatusOf(status)};
-}
+using process::Result;
+using process::RunCaptured;
+using process::RunInto;
 
 class CaseTable : public testing::TestWithParam<cases::Case> {};
 
@@ -124,14 +72,14 @@ TEST(Today, BothProgramsUseTheLocalDate) {
 TEST(FailingOutput, DiskFullIsError101) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, full).status, 101);
-  EXPECT_EQ(RunInto("selkomar", {"/?"}, full).status, 101);
+  EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, full), 101);
+  EXPECT_EQ(RunInto("selkomar", {"/?"}, full), 101);
   close(full);
 }
 
 TEST(FailingOutput, ClosedOutputIsError9) {
-  EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, -1).status, 9);
-  EXPECT_EQ(RunInto("selkomar", {"2454857", "/set"}, -1).status, 9);
+  EXPECT_EQ(RunInto("prendiva", {"25", "1", "2009"}, -1), 9);
+  EXPECT_EQ(RunInto("selkomar", {"2454857", "/set"}, -1), 9);
 }
 
 TEST(FailingOutput, BrokenPipeIsError32NotDeathBySignal) {
@@ -139,7 +87,7 @@ TEST(FailingOutput, BrokenPipeIsError32NotDeathBySignal) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     close(pipeFds[0]);
-    EXPECT_EQ(RunInto(program, {"/?"}, pipeFds[1]).status, 32) << program;
+    EXPECT_EQ(RunInto(program, {"/?"}, pipeFds[1]), 32) << program;
     close(pipeFds[1]);
   }
 }
@@ -153,15 +101,13 @@ TEST(Break, WhileBlockedOnAFullPipe) {
   size_t filled = 0;
   for (ssize_t n; (n = write(pipeFds[1], filler.data(), filler.size())) > 0;) filled += static_cast<size_t>(n);
   fcntl(pipeFds[1], F_SETFL, 0);
-  const pid_t pid = Start("selkomar", {"/?"}, pipeFds[1]);
+  const pid_t pid = process::Start("selkomar", {"/?"}, pipeFds[1]);
   close(pipeFds[1]);
   // Long enough for it to block in its write; if the break comes earlier, the result is the same.
   usleep(200000);
   kill(pid, SIGINT);
-  const std::string output = ReadAll(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(StatusOf(status), 255);
+  const std::string output = process::ReadAll(pipeFds[0]);
+  EXPECT_EQ(process::Wait(pid), 255);
   const std::string normal = RunCaptured("selkomar", {"/?"}).output;
   ASSERT_GE(output.size(), filled);
   EXPECT_EQ(output.substr(filled), normal);

@@ -1,0 +1,172 @@
+// Faults at every write of the real binaries: strace fails a write or delivers the break at the K-th
+// one; a file-size limit fills the "disk" part way; hostile command lines of any length and byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+
+namespace {
+
+using process::Launch;
+using process::Result;
+
+const struct {
+  const char* program;
+  std::vector<std::string> arguments;
+} kRuns[] = {
+    {"prendiva", {"25", "1", "2009", "/set"}}, {"prendiva", {"/?"}},       {"prendiva", {"/x"}},
+    {"prendiva", {"x", "1", "2009"}},          {"selkomar", {"2454857", "/set"}}, {"selkomar", {}},
+    {"selkomar", {"/SETX"}},                   {"selkomar", {"1"}},
+};
+
+std::string Output(const std::string& program, const std::vector<std::string>& arguments) {
+  return process::RunCaptured(program, arguments).output;
+}
+
+bool StraceWorks() {
+  static const bool works = system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+  return works;
+}
+
+Launch Strace(const std::string& injection) {
+  return Launch{{"strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:" + injection}, nullptr};
+}
+
+// Standard output on a raw terminal, so that every write goes out at once: one write per text.
+Result RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments, const Launch& launch) {
+  int terminal, child;
+  if (openpty(&terminal, &child, nullptr, nullptr, nullptr) != 0) return Result{"", -1};
+  struct termios raw;
+  tcgetattr(child, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(child, TCSANOW, &raw);
+  const pid_t pid = process::Start(program, arguments, child, launch);
+  close(child);
+  // Reading a terminal whose other side is gone ends in EIO, not at an end of file.
+  std::string output = process::ReadAll(terminal);
+  return Result{output, process::Wait(pid)};
+}
+
+bool IsPrefix(const std::string& prefix, const std::string& whole) { return whole.compare(0, prefix.size(), prefix) == 0; }
+
+const std::regex kRuntimeErrorLine("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$");
+
+// What got through before the run-time error line, or the whole output if there is none.
+std::string BeforeErrorLine(const std::string& output, std::string* error) {
+  std::smatch match;
+  if (!std::regex_search(output, match, kRuntimeErrorLine)) return output;
+  *error = match[1];
+  return output.substr(0, static_cast<size_t>(match.position(0)));
+}
+
+TEST(InjectedFaults, EveryWriteFailingOnATerminal) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  for (const auto& run : kRuns) {
+    const std::string normal = RunOnTerminal(run.program, run.arguments, {}).output;
+    size_t previous = 0;
+    int k = 1;
+    for (;; ++k) {
+      const Result result = RunOnTerminal(run.program, run.arguments, Strace("error=EIO:when=" + std::to_string(k)));
+      if (result.status == 0) break;  // fewer than k writes
+      std::string error;
+      const std::string before = BeforeErrorLine(result.output, &error);
+      ASSERT_EQ(result.status, 5) << run.program << " write " << k;
+      EXPECT_EQ(error, "005") << run.program << " write " << k;
+      EXPECT_TRUE(IsPrefix(before, normal)) << run.program << " write " << k;
+      EXPECT_TRUE(k == 1 || before.size() > previous) << run.program << " write " << k;
+      previous = before.size();
+    }
+    EXPECT_GT(k, 1) << run.program;
+  }
+}
+
+TEST(InjectedFaults, BreakAtEveryWrite) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  for (const auto& run : kRuns) {
+    const std::string normal = Output(run.program, run.arguments);
+    for (const bool terminal : {true, false}) {
+      for (int k = 1;; ++k) {
+        const Launch launch = Strace("signal=SIGINT:when=" + std::to_string(k));
+        const Result result = terminal ? RunOnTerminal(run.program, run.arguments, launch)
+                                       : process::RunCaptured(run.program, run.arguments, launch);
+        if (result.status == 0) break;
+        ASSERT_EQ(result.status, 255) << run.program << " write " << k;
+        EXPECT_TRUE(IsPrefix(result.output, normal)) << run.program << " write " << k;
+      }
+    }
+  }
+}
+
+// Held output goes in one write: a short one, or a failure, is reported with the error line after it.
+TEST(InjectedFaults, HeldOutputFailing) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    const char* injection;
+    const char* error;
+  } rows[] = {{"retval=3:when=1", "101"}, {"error=EIO:when=1", "005"}, {"error=ENOSPC:when=1", "101"},
+              {"error=EPIPE:when=1", "032"}};
+  for (const auto& run : kRuns) {
+    for (const auto& row : rows) {
+      const Result result = process::RunCaptured(run.program, run.arguments, Strace(row.injection));
+      std::string error;
+      EXPECT_EQ(BeforeErrorLine(result.output, &error), "") << run.program << ' ' << row.injection;
+      EXPECT_EQ(error, row.error) << run.program << ' ' << row.injection;
+      EXPECT_EQ(result.status, std::stoi(row.error)) << run.program << ' ' << row.injection;
+    }
+  }
+}
+
+rlim_t fileSizeLimit;
+void LimitFileSize() {
+  signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The "disk" fills part way through: what it took stays, then error 101.
+TEST(DiskFull, PartWayThroughTheOutput) {
+  const std::string normal = Output("selkomar", {"/?"});
+  const std::string path = testing::TempDir() + "daynumber-disk-full.txt";
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{100}, rlim_t{normal.size() - 1}}) {
+    fileSizeLimit = limit;
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(process::RunInto("selkomar", {"/?"}, file, Launch{{}, LimitFileSize}), 101) << limit;
+    close(file);
+    const int reader = open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(process::ReadAll(reader), normal.substr(0, limit)) << limit;
+  }
+  unlink(path.c_str());
+}
+
+TEST(HostileCommandLines, AnyLengthAnyByteAnyCount) {
+  const std::string longArgument(100000, '7');
+  EXPECT_EQ(Output("prendiva", {longArgument, "1", "2009"}), "Error in value: " + longArgument + "\n");
+  EXPECT_EQ(Output("selkomar", {longArgument}), "Error in the Julian date number input\n");
+  const std::string zeros = std::string(100000, '0') + "2454857";
+  EXPECT_EQ(Output("selkomar", {zeros}), "20090125\n");
+
+  // Bytes 1 to 32 separate, so the run of 33 to 255 is one argument.
+  std::string everyByte;
+  for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+  EXPECT_EQ(Output("selkomar", {everyByte}), "Error in the Julian date number input\n");
+  EXPECT_EQ(Output("prendiva", {everyByte, "1", "1"}), "Error in value: " + everyByte.substr(32) + "\n");
+
+  const std::vector<std::string> many(50000, "1");
+  EXPECT_EQ(Output("prendiva", many), "Out of range: 1\n");
+  EXPECT_EQ(Output("selkomar", many), "Julian date number far out of bounds\n");
+  std::vector<std::string> manyOptions(50000, "/SET");
+  manyOptions.push_back("2454857");
+  EXPECT_EQ(Output("selkomar", manyOptions).substr(0, 12), "@set dd_=25\n");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Running the built programs as real processes, with standard output wherever a test wants it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace process {
+
+struct Result {
+  std::string output;
+  int status;  // the exit status, or 1000 + the signal that ended the process
+};
+
+struct Launch {
+  std::vector<std::string> wrapper;  // a command that runs the program, such as strace and its options
+  void (*inChild)() = nullptr;       // runs in the child just before exec
+};
+
+std::string PathOf(const std::string& program);
+
+// Starts the program with standard output on fd, or closed for a negative fd.
+pid_t Start(const std::string& program, const std::vector<std::string>& arguments, int fd,
+            const Launch& launch = {});
+int Wait(pid_t pid);
+// Reads fd to its end and closes it.
+std::string ReadAll(int fd);
+
+Result RunCaptured(const std::string& program, const std::vector<std::string>& arguments,
+                   const Launch& launch = {});
+int RunInto(const std::string& program, const std::vector<std::string>& arguments, int fd,
+            const Launch& launch = {});
+
+}  // namespace process
