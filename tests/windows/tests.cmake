@@ -2,3 +2,7 @@
 add_test(NAME wine_cmd_cases
   COMMAND ${CMAKE_BINARY_DIR}/host/run_cases windows $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/work
           ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+add_test(NAME wine_failing_output
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
+# One wine prefix, made by whichever test comes first.
+set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON)
