@@ -59,6 +59,11 @@ __attribute__((noinline)) void CheckedWrite(const char* bytes, size_t count) {
 // Each "\n" becomes the platform's line end; with drawing, box bytes become the platform's too.
 void WriteLinesOf(Text lines, bool drawing) {
   const bool utf8 = drawing && platform::OutputDrawing() == platform::Drawing::kUtf8;
+  // Where the line end is "\n" itself and no box byte needs another form, the lines go out as they are.
+  if (!utf8 && LineEndText().size == 1) {
+    WriteText(lines);
+    return;
+  }
   size_t start = 0;
   for (size_t i = 0; i < lines.size; ++i) {
     const char c = lines.bytes[i];
