@@ -1,4 +1,4 @@
 # The DOS programs in DOSBox: the case table and the batch-file use cases, in one DOSBox start.
 add_test(NAME dosbox_cases
   COMMAND ${CMAKE_BINARY_DIR}/host/run_cases dos $<TARGET_FILE_DIR:PRENDIVA> ${CMAKE_BINARY_DIR}/dosbox
-          ${CMAKE_CURRENT_SOURCE_DIR}/dos)
+          ${CMAKE_CURRENT_SOURCE_DIR}/dos ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)

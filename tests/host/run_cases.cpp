@@ -1,5 +1,6 @@
-// Runs the case table and the batch-file use cases in an emulated DOS or Windows, then checks the bytes.
-//   run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR
+// Runs the case table, the batch-file use cases and the worked examples in an emulated DOS or Windows,
+// then checks the bytes.
+//   run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR EXAMPLES_FILE
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,12 +30,68 @@ struct Target {
   std::string extension;  // of the programs
   bool upperCaseNames;
   std::string blankDirectory;  // a second copy of the programs goes here, or nowhere if empty
+  std::string examplesFor;     // the examples of this interpreter, as the examples file names it
+  std::string scriptExtension;
 };
 
 const std::map<std::string, Target> kTargets = {
-    {"dos", {"RUN.BAT", ".COM", true, ""}},
-    {"windows", {"run.cmd", ".exe", false, "some dir"}},
+    {"dos", {"RUN.BAT", ".COM", true, "", "DOS", ".BAT"}},
+    {"windows", {"run.cmd", ".exe", false, "some dir", "Windows cmd", ".cmd"}},
 };
+
+struct Example {
+  std::string name;  // EX1 and so on
+  std::string script;
+  std::string prints;
+};
+
+std::string WithoutCr(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// Each example is "  Batch file for INTERPRETER:" and its lines, then "  It prints:" and its lines,
+// all indented by four blanks.
+std::vector<Example> ExamplesOf(const fs::path& file, const Target& target) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(WithoutCr(line));
+  std::vector<Example> examples;
+  const auto indented = [&](size_t* i) {
+    std::string block;
+    for (; *i < lines.size() && lines[*i].rfind("    ", 0) == 0; ++*i) block += lines[*i].substr(4) + "\r\n";
+    return block;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "  Batch file for " + target.examplesFor + ":") continue;
+    ++i;
+    Example example;
+    example.name = "EX" + std::to_string(examples.size() + 1);
+    example.script = indented(&i);
+    if (i < lines.size() && lines[i] == "  It prints:") {
+      ++i;
+      example.prints = indented(&i);
+    }
+    examples.push_back(example);
+  }
+  return examples;
+}
+
+// DOSBox cannot redirect what a whole batch file writes, so each line that writes to the screen
+// gets its own redirection into the example's output file.
+std::string CapturedForDosBox(const std::string& script, const std::string& output) {
+  std::istringstream in(script);
+  std::string result;
+  for (std::string line; std::getline(in, line);) {
+    line = WithoutCr(line);
+    std::string upper = line;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const bool writesToScreen = upper.find("ECHO ") != std::string::npos && upper != "@ECHO OFF";
+    if (writesToScreen && line.find('>') == std::string::npos) line += ">> " + output;
+    result += line + "\r\n";
+  }
+  return result;
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -176,8 +233,8 @@ std::string WithCrLf(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || kTargets.count(argv[1]) == 0) {
-    std::cerr << "usage: run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR\n";
+  if (argc != 6 || kTargets.count(argv[1]) == 0) {
+    std::cerr << "usage: run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR EXAMPLES_FILE\n";
     return 2;
   }
   const std::string platformName = argv[1];
@@ -207,6 +264,18 @@ int main(int argc, char** argv) {
   std::string batch = "@ECHO OFF\r\n";
   for (size_t i = 0; i < table.size(); ++i) batch += CaseLines(target, table[i], static_cast<int>(i + 1));
   for (const fs::path& script : scripts) batch += "CALL " + script.filename().string() + "\r\n";
+  const std::vector<Example> examples = ExamplesOf(argv[5], target);
+  for (const Example& example : examples) {
+    const std::string output = example.name + ".OUT";
+    const std::string script = example.name + target.scriptExtension;
+    if (platformName == "dos") {
+      WriteFile(work / script, CapturedForDosBox(example.script, output));
+      batch += "CALL " + script + "\r\n";
+    } else {
+      WriteFile(work / script, example.script);
+      batch += "call " + script + " > " + output + "\r\n";
+    }
+  }
   WriteFile(work / target.batchFile, batch);
 
   if (platformName == "dos") {
@@ -235,6 +304,12 @@ int main(int argc, char** argv) {
     const std::string actual = ReadFile(outputFile);
     tally.Check(actual == expected, script.filename().string(),
                 "expected:\n" + Shown(expected) + "\nactual:\n" + Shown(actual));
+  }
+  tally.Check(!examples.empty(), "examples for " + target.examplesFor, "none found");
+  for (const Example& example : examples) {
+    const std::string actual = ReadFile(work / (example.name + ".OUT"));
+    tally.Check(actual == example.prints, "example " + example.name,
+                "script:\n" + example.script + "expected:\n" + Shown(example.prints) + "\nactual:\n" + Shown(actual));
   }
   std::cout << platformName << ": " << tally.passed << " passed, " << tally.failed << " failed\n";
   return tally.failed == 0 ? 0 : 1;

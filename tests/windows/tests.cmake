@@ -1,7 +1,7 @@
 # The Windows programs in wine's cmd: the case table and the batch-file use cases, in one cmd run.
 add_test(NAME wine_cmd_cases
   COMMAND ${CMAKE_BINARY_DIR}/host/run_cases windows $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/work
-          ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+          ${CMAKE_CURRENT_SOURCE_DIR}/windows ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
 add_test(NAME wine_failing_output
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
 # One wine prefix, made by whichever test comes first.
