@@ -19,3 +19,10 @@ endforeach()
 target_sources(PRENDIVA PRIVATE date-to-daynumber/main.cpp)
 target_sources(SELKOMAR PRIVATE daynumber-to-date/main.cpp)
 set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+
+# DAYNUM10.ZIP: the programs, the worked examples and a short READ.ME, all 8.3 names, at the top level.
+install(TARGETS PRENDIVA SELKOMAR DESTINATION .)
+install(FILES doc/EXAMPLES.TXT doc/dos/READ.ME DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME DAYNUM10)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -12,3 +12,10 @@ endforeach()
 target_sources(prendiva PRIVATE date-to-daynumber/main.cpp)
 target_sources(selkomar PRIVATE daynumber-to-date/main.cpp)
 set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+
+# DAYNUM10-WIN64.ZIP: the programs and the worked examples at the top level.
+install(TARGETS prendiva selkomar DESTINATION .)
+install(FILES doc/EXAMPLES.TXT doc/windows/README.TXT DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME DAYNUM10-WIN64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -31,7 +31,7 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
 Text ContactLine() { return Literal("Problems and wishes: the project's issue tracker"); }
 
 Text ExamplesLine() {
-  return Literal("Worked examples: EXAMPLES.TXT in the archive DAYNUM10.ZIP");
+  return Literal("Worked examples: EXAMPLES.TXT, in every DAYNUM10 archive");
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {

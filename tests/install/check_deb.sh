@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with dpkg -i, uses it, removes it and checks nothing is left.
+# Needs root; skipped (status 77) without it or when the package is installed already.
+#   check_deb.sh BUILD_DIR
+set -u
+build=$1
+if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null; then echo "not root: skipped"; exit 77; fi
+if dpkg-query -W daynumber-tools >/dev/null 2>&1; then echo "daynumber-tools is installed already: skipped"; exit 77; fi
+passed=0 failed=0
+check() {
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+(cd "$build" && cpack -G DEB >/dev/null) || { echo "FAILED: cpack"; exit 1; }
+deb=$(ls "$build"/daynumber-tools_*.deb)
+check "dpkg -i" dpkg -i "$deb"
+check "prendiva on the PATH" test "$(/usr/bin/prendiva 25 1 2009)" = 2454857
+check "selkomar on the PATH" test "$(/usr/bin/selkomar 2454857)" = 20090125
+check "man page found by man" sh -c 'MANWIDTH=80 man -P cat selkomar 2>/dev/null | grep -q "day number"'
+check "EXAMPLES.TXT in the documentation" test -f /usr/share/doc/daynumber-tools/EXAMPLES.TXT
+check "dpkg -r" dpkg -r daynumber-tools
+for file in /usr/bin/prendiva /usr/bin/selkomar /usr/share/man/man1/prendiva.1 /usr/share/doc/daynumber-tools; do
+  check "$file removed" test ! -e "$file"
+done
+echo "deb: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

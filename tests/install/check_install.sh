@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and checks what a user finds there: the programs, the man
+# pages (rendered without a warning) and the worked examples, and the man pages' shell example.
+#   check_install.sh BUILD_DIR
+set -u
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+passed=0 failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/prendiva bin/selkomar share/man/man1/prendiva.1 share/man/man1/selkomar.1 \
+            share/doc/daynumber-tools/EXAMPLES.TXT; do
+  check "$file installed" test -f "$prefix/$file"
+done
+for page in prendiva selkomar; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
+  check "man $page renders without a warning${warnings:+: $warnings}" test -z "$warnings"
+done
+example=$(PATH="$prefix/bin:$PATH" sh -c 'start=$(prendiva 25 1 2009); selkomar $((start + 30))')
+check "the shell example prints 20090224, not '$example'" test "$example" = 20090224
+echo "install: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
