@@ -6,3 +6,5 @@ add_test(NAME wine_failing_output
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
 # One wine prefix, made by whichever test comes first.
 set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON)
+add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=DAYNUM10-WIN64.zip
+  "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;README.TXT" -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)

@@ -1,0 +1,16 @@
+# Makes the build's archive with cpack and checks that it holds exactly the expected files.
+#   cmake -DBUILD=dir -DARCHIVE=name.zip "-DFILES=a;b;c" -P check_archive.cmake
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} WORKING_DIRECTORY ${BUILD} RESULT_VARIABLE made OUTPUT_QUIET)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "cpack failed in ${BUILD}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${BUILD}/${ARCHIVE} OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+string(REPLACE "\n" ";" entries "${listing}")
+list(REMOVE_ITEM entries "")
+list(SORT entries)
+set(expected ${FILES})
+list(SORT expected)
+if(NOT listed EQUAL 0 OR NOT entries STREQUAL expected)
+  message(FATAL_ERROR "${ARCHIVE} holds '${entries}', expected '${expected}'")
+endif()
+message(STATUS "${ARCHIVE}: ${entries}")
