@@ -6,13 +6,11 @@ target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-r
 
 # Sanitizers need their runtime linked dynamically.
 option(DAYNUMBER_STATIC "Link the POSIX programs statically" ON)
+add_daynumber_program(prendiva date-to-daynumber platform_posix)
+add_daynumber_program(selkomar daynumber-to-date platform_posix)
 foreach(program prendiva selkomar)
-  add_executable(${program})
-  target_link_libraries(${program} PRIVATE shared_code platform_posix)
   target_link_options(${program} PRIVATE -Wl,--gc-sections $<$<BOOL:${DAYNUMBER_STATIC}>:-static>)
 endforeach()
-target_sources(prendiva PRIVATE date-to-daynumber/main.cpp)
-target_sources(selkomar PRIVATE daynumber-to-date/main.cpp)
 
 include(GNUInstallDirs)
 install(TARGETS prendiva selkomar DESTINATION ${CMAKE_INSTALL_BINDIR})
