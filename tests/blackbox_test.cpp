@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,14 @@ TEST(FailingOutput, BrokenPipeIsError32NotDeathBySignal) {
   }
 }
 
+// The system call a process is blocked in, from /proc: 1 is write(2) on x86-64.
+bool BlockedInWrite(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  int number = -1;
+  syscall >> number;
+  return number == SYS_write;
+}
+
 // The break while the program is blocked on a full pipe: status 255, and the held output still goes.
 TEST(Break, WhileBlockedOnAFullPipe) {
   int pipeFds[2];
@@ -103,8 +113,8 @@ TEST(Break, WhileBlockedOnAFullPipe) {
   fcntl(pipeFds[1], F_SETFL, 0);
   const pid_t pid = process::Start("selkomar", {"/?"}, pipeFds[1]);
   close(pipeFds[1]);
-  // Long enough for it to block in its write; if the break comes earlier, the result is the same.
-  usleep(200000);
+  // Only once it is blocked in write(2): before its handler is installed a break would simply kill it.
+  for (int waited = 0; waited < 1000 && !BlockedInWrite(pid); ++waited) usleep(10000);
   kill(pid, SIGINT);
   const std::string output = process::ReadAll(pipeFds[0]);
   EXPECT_EQ(process::Wait(pid), 255);
