@@ -1,5 +1,6 @@
 // The built programs as real processes: the case table, today's date, and standard output failing.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -58,7 +59,27 @@ void WithTodaysDate(Check check) {
   ADD_FAILURE() << "the programs disagree with today's local date";
 }
 
+void CheckTodaysDate();
+
 TEST(Today, BothProgramsUseTheLocalDate) {
+  // The zones 26 hours apart straddle two dates at every moment.
+  const char* const saved = getenv("TZ");
+  const std::string original = saved != nullptr ? saved : "";
+  for (const char* zone : {"", "UTC-14", "UTC+12"}) {
+    if (*zone != '\0') setenv("TZ", zone, 1);
+    tzset();
+    SCOPED_TRACE(*zone != '\0' ? zone : "the inherited TZ");
+    CheckTodaysDate();
+  }
+  if (saved != nullptr) {
+    setenv("TZ", original.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+void CheckTodaysDate() {
   WithTodaysDate([](CalendarDate today) {
     const std::string n = std::to_string(DayNumberFromDate(today.day, today.month, today.year));
     const auto pad = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
