@@ -2,26 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include "calendar/calendar.h"
+#include "tests/reference_calendar.h"
 
 namespace {
 
-int32_t IntegerDayNumber(int day, int month, int year) {
-  const int a = (14 - month) / 12, y = year + 4800 - a, m = month + 12 * a - 3;
-  const int common = day + (153 * m + 2) / 5 + 365 * y + y / 4;
-  return year * 10000 + month * 100 + day <= 15821004 ? common - 32083 : common - y / 100 + y / 400 - 32045;
-}
-
-CalendarDate IntegerDate(int32_t n) {
-  int b = 0, c = n + 32082;
-  if (n >= 2299161) {
-    const int a = n + 32044;
-    b = (4 * a + 3) / 146097;
-    c = a - 146097 * b / 4;
-  }
-  const int d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
-  return CalendarDate{static_cast<int16_t>(100 * b + d - 4800 + m / 10), static_cast<int16_t>(m + 3 - 12 * (m / 10)),
-                      static_cast<int16_t>(e - (153 * m + 2) / 5 + 1)};
-}
+int32_t IntegerDayNumber(int day, int month, int year) { return reference::DayNumber(day, month, year); }
+CalendarDate IntegerDate(int32_t n) { return reference::Date(n); }
 
 // Dates walk the domain so that neither branch nor the inputs are predictable to the optimiser.
 void DayNumberFromDateCall(benchmark::State& state) {

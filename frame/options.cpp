@@ -7,6 +7,7 @@ constexpr size_t kLongestOption = 4;
 
 // The first entry sets setMode, the others helpWanted.
 constexpr Text kOptionTable[] = {Literal("/set"), Literal("/?"), Literal("/h")};
+constexpr size_t kOptionCount = sizeof kOptionTable / sizeof kOptionTable[0];
 
 [[noreturn]] void InvalidOptionExit(Text argument, ShowUsageFunction showUsage) {
   WriteLine();
@@ -33,15 +34,15 @@ Options ScanOptions(ShowUsageFunction showUsage) {
   while (walk.Next(&argument)) {
     if (argument.bytes[0] != '/') continue;
     // No entry is longer than four bytes, so a longer argument matches none.
-    size_t match = sizeof kOptionTable / sizeof kOptionTable[0];
+    size_t match = kOptionCount;
     if (argument.size <= kLongestOption) {
       char lowered[kLongestOption];
       LowerCaseAscii(argument, lowered);
-      for (size_t i = 0; i < sizeof kOptionTable / sizeof kOptionTable[0]; ++i) {
+      for (size_t i = 0; i < kOptionCount; ++i) {
         if (SameText(Text{lowered, argument.size}, kOptionTable[i])) match = i;
       }
     }
-    if (match == sizeof kOptionTable / sizeof kOptionTable[0]) InvalidOptionExit(argument, showUsage);
+    if (match == kOptionCount) InvalidOptionExit(argument, showUsage);
     if (match == 0) {
       options.setMode = true;
     } else {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
+#include "tests/reference_calendar.h"
 
 // Found by lookup from inside GoogleTest, so beside the type, not in the anonymous namespace.
 bool operator==(CalendarDate a, CalendarDate b) {
@@ -14,43 +15,9 @@ std::ostream& operator<<(std::ostream& out, CalendarDate d) {
 
 namespace {
 
-bool IsJulian(int day, int month, int year) { return year * 10000 + month * 100 + day <= 15821004; }
-
-// The astronomical Julian Day Number of a date, in the calendar the caller names.
-int32_t ReferenceDayNumber(int day, int month, int year, bool julian) {
-  const int a = (14 - month) / 12;
-  const int y = year + 4800 - a;
-  const int m = month + 12 * a - 3;
-  const int common = day + (153 * m + 2) / 5 + 365 * y + y / 4;
-  return julian ? common - 32083 : common - y / 100 + y / 400 - 32045;
-}
-
-CalendarDate ReferenceDate(int32_t n) {
-  int b = 0;
-  int c = n + 32082;
-  if (n >= 2299161) {
-    const int a = n + 32044;
-    b = (4 * a + 3) / 146097;
-    c = a - 146097 * b / 4;
-  }
-  const int d = (4 * c + 3) / 1461;
-  const int e = c - 1461 * d / 4;
-  const int m = (5 * e + 2) / 153;
-  return CalendarDate{static_cast<int16_t>(100 * b + d - 4800 + m / 10),
-                      static_cast<int16_t>(m + 3 - 12 * (m / 10)),
-                      static_cast<int16_t>(e - (153 * m + 2) / 5 + 1)};
-}
-
-int DaysInMonth(int month, int year) {
-  static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month != 2) return kLengths[month - 1];
-  const bool leap = year % 4 == 0 && (year <= 1582 || year % 100 != 0 || year % 400 == 0);
-  return leap ? 29 : 28;
-}
-
 bool Exists(int day, int month, int year) {
   if (year == 1582 && month == 10 && day > 4 && day < 15) return false;
-  return day <= DaysInMonth(month, year);
+  return day <= reference::MonthLength(month, year);
 }
 
 TEST(DayNumberFromDate, KnownDates) {
@@ -77,7 +44,7 @@ TEST(DayNumberFromDate, WholeDomainMatchesIntegerFormulas) {
       for (int day = 1; day <= 31; ++day) {
         const DayNumber n = DayNumberFromDate(static_cast<int16_t>(day), static_cast<int16_t>(month),
                                               static_cast<int16_t>(year));
-        const int32_t expected = ReferenceDayNumber(day, month, year, IsJulian(day, month, year));
+        const int32_t expected = reference::DayNumber(day, month, year);
         if (n != expected) FAIL() << day << '.' << month << '.' << year << ": " << n << " != " << expected;
       }
     }
@@ -102,7 +69,7 @@ TEST(DateFromDayNumber, KnownNumbers) {
 
 CalendarDate NextDate(CalendarDate d) {
   if (d.year == 1582 && d.month == 10 && d.day == 4) return CalendarDate{1582, 10, 15};
-  if (d.day < DaysInMonth(d.month, d.year)) return CalendarDate{d.year, d.month, static_cast<int16_t>(d.day + 1)};
+  if (d.day < reference::MonthLength(d.month, d.year)) return CalendarDate{d.year, d.month, static_cast<int16_t>(d.day + 1)};
   if (d.month < 12) return CalendarDate{d.year, static_cast<int16_t>(d.month + 1), 1};
   return CalendarDate{static_cast<int16_t>(d.year + 1), 1, 1};
 }
@@ -111,7 +78,7 @@ TEST(DateFromDayNumber, WholeDomainMatchesIntegerFormulasDayAfterDay) {
   CalendarDate expected = {1500, 1, 1};
   for (DayNumber n = kFirstDayNumber; n <= kLastDayNumber; ++n) {
     const CalendarDate date = DateFromDayNumber(n);
-    if (!(date == ReferenceDate(n))) FAIL() << n << ": " << date << " != " << ReferenceDate(n);
+    if (!(date == reference::Date(n))) FAIL() << n << ": " << date << " != " << reference::Date(n);
     if (!(date == expected)) FAIL() << n << ": " << date << " does not follow on, expected " << expected;
     expected = NextDate(date);
   }

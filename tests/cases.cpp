@@ -48,10 +48,7 @@ Piece OutputPiece(const std::string& line) {
 
 }  // namespace
 
-std::string Case::Name() const {
-  std::string name = program + "_line" + std::to_string(line);
-  return name;
-}
+std::string Case::Name() const { return program + "_line" + std::to_string(line); }
 
 std::vector<Case> Load(const std::string& path) {
   std::ifstream file(path);

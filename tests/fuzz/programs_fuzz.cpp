@@ -13,6 +13,7 @@
 #include "daynumber-to-date/selkomar.h"
 #include "frame/frame.h"
 #include "tests/fake_platform.h"
+#include "tests/reference_calendar.h"
 
 namespace {
 
@@ -70,12 +71,6 @@ std::string Out(fake::Program program, const std::vector<std::string>& pieces) {
 
 std::string Pad(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
-int MonthLength(int month, int64_t year) {
-  static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year <= 1582 || year % 100 != 0 || year % 400 == 0);
-  return month == 2 && leap ? 29 : kLengths[month - 1];
-}
-
 std::string DateLines(CalendarDate d, bool setMode) {
   if (!setMode) return std::to_string(d.year) + Pad(d.month) + Pad(d.day) + "\r\n";
   return "@set dd_=" + std::to_string(d.day) + "\r\n@set ddpad_=" + Pad(d.day) + "\r\n@set mm_=" +
@@ -101,10 +96,7 @@ std::string ExpectedPrendiva(const Scan& scan, platform::LocalDate today, const 
     if (n.value < lowest[i] || n.value > highest[i]) return "Out of range: " + texts[i] + "\r\n";
     values[i] = n.value;
   }
-  const int32_t ymd = values[2] * 10000 + values[1] * 100 + values[0];
-  const int a = (14 - values[1]) / 12, y = values[2] + 4800 - a, m = values[1] + 12 * a - 3;
-  const int common = values[0] + (153 * m + 2) / 5 + 365 * y + y / 4;
-  const int number = ymd <= 15821004 ? common - 32083 : common - y / 100 + y / 400 - 32045;
+  const int32_t number = reference::DayNumber(values[0], values[1], values[2]);
   return (scan.setMode ? "@set datenum_=" : "") + std::to_string(number) + "\r\n";
 }
 
@@ -117,17 +109,7 @@ std::string ExpectedSelkomar(const Scan& scan, bool anyArgument, platform::Local
     const ParsedNumber n = ParseNumber(Text{text.data(), text.size()});
     if (n.errorPosition != 0) return "Error in the Julian date number input\r\n";
     if (n.value < kFirstDayNumber || n.value > kLastDayNumber) return "Julian date number far out of bounds\r\n";
-    int b = 0, c = n.value + 32082;
-    if (n.value >= 2299161) {
-      const int a = n.value + 32044;
-      b = (4 * a + 3) / 146097;
-      c = a - 146097 * b / 4;
-    }
-    const int d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
-    const CalendarDate date = {static_cast<int16_t>(100 * b + d - 4800 + m / 10),
-                               static_cast<int16_t>(m + 3 - 12 * (m / 10)),
-                               static_cast<int16_t>(e - (153 * m + 2) / 5 + 1)};
-    return DateLines(date, scan.setMode);
+    return DateLines(reference::Date(n.value), scan.setMode);
   }
   if (!scan.setMode) return help;
   if (today.year < 1 || today.year > 32767) return "Julian date number far out of bounds\r\n";
@@ -142,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string helps[] = {Out(prendiva::Run, {"/?"}), Out(selkomar::Run, {"/?"})};
   // The invalid-option text up to its "Invalid parameter " line.
   static const size_t kReport = sizeof "Invalid parameter /-\r\n\a" - 1;
-  static const std::string usages[] = {
-      Out(prendiva::Run, {"/-"}).substr(0, Out(prendiva::Run, {"/-"}).size() - kReport),
-      Out(selkomar::Run, {"/-"}).substr(0, Out(selkomar::Run, {"/-"}).size() - kReport)};
+  static const std::string invalid[] = {Out(prendiva::Run, {"/-"}), Out(selkomar::Run, {"/-"})};
+  static const std::string usages[] = {invalid[0].substr(0, invalid[0].size() - kReport),
+                                       invalid[1].substr(0, invalid[1].size() - kReport)};
   uint8_t head[8] = {};
   memcpy(head, data, size < sizeof head ? size : sizeof head);
   const bool isSelkomar = head[0] & 1;
@@ -152,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memcpy(&year, head + 1, sizeof year);
   // Any year at all, but a month and day that exist, as a system clock gives them.
   const int month = 1 + head[5] % 12;
-  int day = 1 + head[6] % MonthLength(month, year);
+  int day = 1 + head[6] % reference::MonthLength(month, year);
   if (year == 1582 && month == 10 && day > 4 && day < 15) day = 4;
 
   fake::Setup setup;

@@ -144,11 +144,11 @@ int Run(const std::vector<std::string>& words, const fs::path& directory,
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<std::string> arguments = words;
   std::vector<char*> argv, envp;
-  std::vector<std::string> argvCopy = words, envCopy = env;
-  for (std::string& w : argvCopy) argv.push_back(w.data());
+  for (std::string& w : arguments) argv.push_back(w.data());
   argv.push_back(nullptr);
-  for (std::string& e : envCopy) envp.push_back(e.data());
+  for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
