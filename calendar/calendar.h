@@ -13,22 +13,9 @@ struct CalendarDate {
 
 namespace calendar_detail {
 
-// Every value truncated here is positive over the domain, so truncation is also the floor.
-constexpr int32_t Trunc(double x) { return static_cast<int32_t>(x); }
-
-constexpr int32_t kLastJulianYmd = 15821004;  // 4 October 1582, as YYYYMMDD
-constexpr double kMonthShift = 2.85;           // the shifted year begins on 1 March
-constexpr double kJulianCorrection = 1.5;
-constexpr double kGregorianCorrectionPerCentury = 0.75;
-constexpr int32_t kDayNumberOffset = 1721115;
-
+constexpr int32_t kLastJulianYmd = 15821004;       // 4 October 1582, as YYYYMMDD
 constexpr DayNumber kFirstGregorianDay = 2299161;  // 15 October 1582
-constexpr double kEpochOffset = 1721119.2;
-constexpr double kDaysPerGregorianCentury = 36524.25;
-constexpr double kJulianShift = 2;
-constexpr double kDaysPerJulianYear = 365.25;
-constexpr double kDayOffsetInYear = 0.3;
-constexpr double kMeanMonthLength = 30.6;
+constexpr int32_t kDayNumberOffset = 1721115;
 
 }  // namespace calendar_detail
 
@@ -36,51 +23,68 @@ constexpr DayNumber kFirstDayNumber = 2268933;  // 1 January 1500, Julian calend
 constexpr DayNumber kLastDayNumber = 5373484;   // 31 December 9999
 
 // The day number of a date, Julian calendar up to YYYYMMDD 15821004, Gregorian after.
-// Preconditions: day in [1, 31], month in [1, 12], year in [1500, 9999]. A day past the
-// end of its month counts on into the next month. Result in [2268933, 5373484].
+// Preconditions: day in [1, 31], month in [1, 12], year in [1, 32767] (the programs' own
+// domain is [1500, 9999]; today's date may lie anywhere). A day past the end of its month
+// counts on into the next month. Result in [1721424, 13689325], [2268933, 5373484] over 1500..9999.
+//
+// The defining steps use the reals A = year + (month - 2.85) / 12, trunc(367 A), 1.75 trunc(A)
+// and the correction B (1.5, or 0.75 trunc(A / 100)). Here each is held scaled to an integer,
+// A in 1200ths and the quarter-multiples in quarters, so that no coprocessor is needed and no
+// rounding can creep in; every division has positive operands, so it truncates as the steps do.
 constexpr DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year) {
   using namespace calendar_detail;
-  const int32_t ymd = int32_t{year} * 10000 + month * 100 + day;  // [15000101, 99991231]
-  const double shiftedYear = year + (month - kMonthShift) / 12;  // (1499, 10000), >= 0.0125 off an integer
-  const double correction = ymd <= kLastJulianYmd
-                                ? kJulianCorrection
-                                : kGregorianCorrectionPerCentury * Trunc(shiftedYear / 100);  // [11.25, 75]
-  const int32_t days = Trunc(Trunc(367 * shiftedYear) - 1.75 * Trunc(shiftedYear) + day);  // < 3,700,000
-  return Trunc(days - correction) + kDayNumberOffset;
+  const int32_t ymd = int32_t{year} * 10000 + month * 100 + day;   // [10101, 327671231]
+  const int32_t a1200 = int32_t{year} * 1200 + month * 100 - 285;  // A × 1200, [1015, 39321315]
+  const int32_t wholeA = a1200 / 1200;                              // trunc(A), [0, 32767]
+  const int32_t trunc367A = 367 * wholeA + 367 * (a1200 % 1200) / 1200;  // [372, 12025768]
+  const int32_t x = (4 * trunc367A - 7 * wholeA + 4 * day) / 4;  // trunc(... - 1.75 trunc(A) + day)
+  const int32_t b4 = ymd <= kLastJulianYmd ? 6 : 3 * (wholeA / 100);  // B × 4, [0, 981]
+  return (4 * x - b4) / 4 + kDayNumberOffset;                         // trunc(X - B) + 1721115
 }
 
 // The date of a day number: Julian calendar below 2299161, Gregorian from there on.
-// Precondition: n in [2268933, 5373484]. Result: an existing date of years [1500, 9999].
+// Precondition: n in [1721424, 13689325], the results of DayNumberFromDate over its whole
+// domain (the programs' own is [2268933, 5373484]). Result: an existing date of years [1, 32767].
+//
+// The defining steps work on the real T = n - 1721119.2, which stays a whole number plus 0.8,
+// then plus 0.5; here it is held as T × 10, so 36524.25, 365.25, 0.3 and 30.6 become the exact
+// integers 365242.5 (as 730485 / 2), 3652.5 (as 7305 / 2), 3 and 306.
 constexpr CalendarDate DateFromDayNumber(DayNumber n) {
   using namespace calendar_detail;
-  double t = n - kEpochOffset;                        // a whole number plus 0.8, (547813, 3652365)
-  const int32_t centuries = Trunc(t / kDaysPerGregorianCentury);  // [14, 99]
+  int32_t t10 = 10 * n - 17211192;                 // T × 10, [3048, 119684518]
+  const int32_t centuries = 2 * t10 / 730485;      // trunc(T / 36524.25), [0, 327]
   if (n < kFirstGregorianDay) {
-    t = t + kJulianShift;
+    t10 += 20;                                     // T + 2
   } else {
-    t = (t + centuries) - Trunc(centuries / 4.0);   // now counts days in the Julian reckoning
+    t10 += 10 * (centuries - centuries / 4);       // (T + G) - trunc(G / 4)
   }
-  int16_t year = static_cast<int16_t>(Trunc(t / kDaysPerJulianYear));  // shifted year, [1499, 9999]
-  t = (t - Trunc(kDaysPerJulianYear * year)) - kDayOffsetInYear;     // day of the shifted year + 0.5
-  int16_t month = static_cast<int16_t>(Trunc(t / kMeanMonthLength));  // [0, 11], 0 for March
-  const int16_t day = static_cast<int16_t>(Trunc((t - kMeanMonthLength * month) + 1));  // [1, 31]
+  int32_t year = 2 * t10 / 7305;                   // trunc(T / 365.25), shifted year, [0, 32767]
+  t10 = t10 - 10 * (1461 * year / 4) - 3;          // (T - trunc(365.25 year)) - 0.3, [5, 3660]
+  int32_t month = t10 / 306;                       // trunc(T / 30.6), [0, 11], 0 for March
+  const int32_t day = (t10 - 306 * month) / 10 + 1;  // trunc((T - 30.6 month) + 1), [1, 31]
   if (month > 9) {
-    month = static_cast<int16_t>(month - 9);
-    year = static_cast<int16_t>(year + 1);
+    month -= 9;
+    year += 1;
   } else {
-    month = static_cast<int16_t>(month + 3);
+    month += 3;
   }
-  return CalendarDate{year, month, day};
+  return CalendarDate{static_cast<int16_t>(year), static_cast<int16_t>(month), static_cast<int16_t>(day)};
 }
 
 static_assert(sizeof(DayNumber) == 4 && sizeof(CalendarDate) == 6, "exact widths");
+static_assert(sizeof(int32_t) * 8 == 32 && 12025768 * 4 < INT32_MAX && 2 * 119684518 < INT32_MAX,
+              "the scaled steps fit 32 bits for every year up to 32767");
 static_assert(DayNumberFromDate(1, 1, 2000) == 2451545, "1 January 2000");
 static_assert(DayNumberFromDate(4, 10, 1582) == 2299160, "last Julian date");
 static_assert(DayNumberFromDate(15, 10, 1582) == 2299161, "first Gregorian date");
 static_assert(DayNumberFromDate(1, 1, 1500) == kFirstDayNumber, "lowest date");
 static_assert(DayNumberFromDate(31, 12, 9999) == kLastDayNumber, "highest date");
+static_assert(DayNumberFromDate(1, 1, 1) == 1721424 && DayNumberFromDate(31, 12, 32767) == 13689325,
+              "the ends of the whole domain");
 static_assert(DateFromDayNumber(2299160).day == 4 && DateFromDayNumber(2299161).day == 15,
               "the calendar switch");
 static_assert(DateFromDayNumber(2454857).year == 2009 && DateFromDayNumber(2454857).month == 1 &&
                   DateFromDayNumber(2454857).day == 25,
               "25 January 2009");
+static_assert(DateFromDayNumber(13689325).year == 32767 && DateFromDayNumber(1721424).year == 1,
+              "the ends of the whole domain");

@@ -7,9 +7,9 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # Every byte counts against 4096: registers for arguments, a 4-byte stack, whole-program optimisation.
-set(DOS_CODE_FLAGS "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -fno-pic -fno-stack-protector -flto")
+set(DOS_CODE_FLAGS "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -fno-pic -fno-stack-protector -malign-data=abi -fno-peel-loops -fno-tree-dominator-opts -flto")
 set(CMAKE_CXX_FLAGS_INIT "${DOS_CODE_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${DOS_CODE_FLAGS} -Os -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,-z,noexecstack")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${DOS_CODE_FLAGS} -Oz -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,-z,noexecstack")
 
 set(DAYNUMBER_PLATFORM dos)

@@ -1,6 +1,9 @@
 # PRENDIVA.COM and SELKOMAR.COM: the shared code, the DOS platform layer and the start-up code.
 enable_language(ASM)
+# The exit status of a run on a processor before the 80386, which only the start-up code can take.
+set(NEEDS_386_STATUS 254)
 add_library(platform_dos OBJECT platform/dos.cpp platform/dos-start.S platform/memory.cpp)
+target_compile_definitions(platform_dos PRIVATE NEEDS_386_STATUS=${NEEDS_386_STATUS})
 target_include_directories(platform_dos PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_dos PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WARNINGS} ${FREESTANDING_FLAGS}>)
 

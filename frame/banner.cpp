@@ -4,8 +4,7 @@
 namespace {
 
 constexpr char kAttribution[] = {',', ' ', 'b', 'a', 't', 'c', 'h', ' ', 't', 'o', 'o', 'l'};
-constexpr char kAuthorLetters[] = {'T', 'h', 'e', ' ', 'd', 'a', 'y', '-', 'n', 'u', 'm', 'b', 'e',
-                                   'r', ' ', 't', 'o', 'o', 'l', 's', ' ', 't', 'e', 'a', 'm'};
+constexpr char kAuthorLetters[] = {'D', 'a', 'y', '-', 'n', 'u', 'm', 'b', 'e', 'r', ' ', 't', 'e', 'a', 'm'};
 
 // Assembled letter by letter, so that the name stands in no single string of the binary.
 Text AuthorName() {
@@ -25,13 +24,13 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
   WriteText(version);
   WriteText(Literal(") "));
   WriteLine(releaseDate);
-  WriteLine(Literal("Calendar day-number tools project"));
+  WriteLine(Literal("Day-number tools project"));
 }
 
-Text ContactLine() { return Literal("Problems and wishes: the project's issue tracker"); }
+Text ContactLine() { return Literal("Issues: the project's tracker"); }
 
 Text ExamplesLine() {
-  return Literal("Worked examples: EXAMPLES.TXT, in every DAYNUM10 archive");
+  return Literal("Examples: EXAMPLES.TXT in DAYNUM10.ZIP");
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {

@@ -66,3 +66,5 @@ void WriteLines(Text lines);
 // Usage lines: also the code page 437 box bytes 0xC4, 0xD9, 0xB3 go out as the platform draws them.
 void WriteDrawingLines(Text lines);
 [[noreturn]] void EndProgram(uint16_t status);
+// The output as a new process finds it; for runs of the programs inside one test process.
+void StartOutput();

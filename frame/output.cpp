@@ -1,4 +1,5 @@
-// Every byte of both programs leaves through here; a failed write ends the run with its error number.
+// Every byte of both programs leaves through here: at once or held back; a failed write ends the
+// run with its error number, a break with 255 once what is held has gone.
 #include "frame/frame.h"
 #include "platform/platform.h"
 
@@ -26,33 +27,120 @@ Text LineEndText() {
 }
 
 // The last count digits of value in base, into at[0, count).
-void PutDigits(char* at, uint32_t value, uint32_t base, int count) {
+[[gnu::noinline]] void PutDigits(char* at, uint32_t value, uint32_t base, int count) {
   while (count-- > 0) {
     at[count] = "0123456789ABCDEF"[value % base];
     value /= base;
   }
 }
 
+constexpr uint16_t kShortWrite = 101;  // the output took fewer bytes than offered: a full disk
+constexpr uint16_t kBreakStatus = 255;
+
+// The break may come from a signal, INT 23h or a thread of its own, so these flags are only ever
+// exchanged, stored or loaded whole; the held bytes change only while the writer has `writing` set.
+bool breakRequested;
+bool writing;
+bool ending;
+
+char held[4096];
+size_t heldStart;  // [heldStart, heldEnd) is held and not yet passed on
+size_t heldEnd;
+
+[[gnu::always_inline]] inline bool Exchange(bool* flag, bool value) {
+  return __atomic_exchange_n(flag, value, __ATOMIC_SEQ_CST);
+}
+[[gnu::always_inline]] inline bool IsSet(const bool* flag) { return __atomic_load_n(flag, __ATOMIC_SEQ_CST); }
+
+// One write of bytes: 0, or the error number of a failed or short write.
+uint16_t Write(const char* bytes, size_t count, size_t* written) {
+  const uint16_t error = platform::WriteStandardOutput(bytes, count, written);
+  if (error != 0) return error;
+  return *written < count ? kShortWrite : 0;
+}
+
+// The one way out of the run: whoever comes second waits for the first to end the process.
+[[noreturn]] void EndProcessOnce(uint16_t status, bool passOnHeld) {
+  if (Exchange(&ending, true)) platform::AwaitEnd();
+  // Failures here have nowhere left to be reported.
+  while (passOnHeld && heldStart < heldEnd) {
+    size_t written = 0;
+    Write(held + heldStart, heldEnd - heldStart, &written);
+    if (written == 0) break;
+    heldStart += written;
+  }
+  platform::EndProcess(status);
+}
+
+[[noreturn]] void EndOnBreak() { EndProcessOnce(kBreakStatus, true); }
+
+// A break that came while the writer had the output is honoured as it gives the output up.
+void TakeOutput() {
+  Exchange(&writing, true);
+  if (IsSet(&breakRequested)) EndOnBreak();
+}
+
+void ReleaseOutput() {
+  Exchange(&writing, false);
+  if (IsSet(&breakRequested)) EndOnBreak();
+}
+
+uint16_t PassOnHeld() {
+  if (heldStart == heldEnd) return 0;
+  size_t written = 0;
+  const uint16_t error = Write(held + heldStart, heldEnd - heldStart, &written);
+  heldStart += written;
+  // A break that came meanwhile passes on the rest, once the output is given up.
+  if (IsSet(&breakRequested)) return 0;
+  // What could not go is dropped, so that nothing comes twice or after the error line.
+  heldStart = 0;
+  heldEnd = 0;
+  return error;
+}
+
+// Writes at once, or holds back; a text that does not fit passes on what is held first, and one
+// longer than the whole buffer then goes at once.
+uint16_t Emit(const char* bytes, size_t count) {
+  size_t written;
+  if (platform::OutputHeldBack()) {
+    if (count > sizeof held - heldEnd) {
+      const uint16_t error = PassOnHeld();
+      if (error != 0 || IsSet(&breakRequested)) return error;
+    }
+    if (count <= sizeof held) {
+      __builtin_memcpy(held + heldEnd, bytes, count);
+      heldEnd += count;
+      return 0;
+    }
+  }
+  return Write(bytes, count, &written);
+}
+
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
-  platform::PassOnHeldOutput();
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
-  char line[] = "Runtime error NNN at XXXX:XXXX.";
+  char line[] = "Runtime error NNN at XXXX:XXXX.\r\n";
   PutDigits(line + 14, shown, 10, 3);
   PutDigits(line + 21, location >> 16, 16, 4);
   PutDigits(line + 26, location & 0xFFFF, 16, 4);
-  // A failure here has nowhere left to be reported.
-  platform::WriteOutput(line, sizeof line - 1);
   const Text lineEnd = LineEndText();
-  platform::WriteOutput(lineEnd.bytes, lineEnd.size);
-  platform::PassOnHeldOutput();
-  platform::EndProcess(error);
+  __builtin_memcpy(line + 31, lineEnd.bytes, lineEnd.size);
+  TakeOutput();
+  // Whatever was held went or was dropped with the failed write; a failure of this line has
+  // nowhere left to be reported.
+  Emit(line, 31 + lineEnd.size);
+  PassOnHeld();
+  ReleaseOutput();
+  EndProcessOnce(error, false);
 }
 
 // Kept out of line so that the run-time error line can name the place that wrote.
 __attribute__((noinline)) void CheckedWrite(const char* bytes, size_t count) {
-  const uint16_t error = platform::WriteOutput(bytes, count);
+  if (count == 0) return;  // a 0-byte DOS write would cut a file at its pointer
+  TakeOutput();
+  const uint16_t error = Emit(bytes, count);
+  ReleaseOutput();
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
 }
 
@@ -115,7 +203,23 @@ void Beep() { WriteText(Literal("\a")); }
 
 void EndProgram(uint16_t status) {
   // Held-back output that cannot be passed on is a failed write like any other.
-  const uint16_t error = platform::PassOnHeldOutput();
+  TakeOutput();
+  const uint16_t error = PassOnHeld();
+  ReleaseOutput();
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
-  platform::EndProcess(status);
+  EndProcessOnce(status, false);
+}
+
+void StartOutput() {
+  breakRequested = false;
+  writing = false;
+  ending = false;
+  heldStart = 0;
+  heldEnd = 0;
+}
+
+void OnBreakRequest() {
+  Exchange(&breakRequested, true);
+  // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
+  if (!IsSet(&writing) || !platform::OutputHeldBack()) EndOnBreak();
 }

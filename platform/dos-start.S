@@ -3,37 +3,77 @@
         .section .text.start, "ax"
         .globl _start
 _start:
-        movzwl  %sp, %esp          # the compiled code addresses the stack through ESP
+# Only 8086 instructions until the processor is known: FLAGS bits 12 to 15 are always set on the
+# 8086, 8088 and 80186 and always clear on the 80286 in real mode; a 386 lets them change.
+        pushf
+        popw    %ax
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      1f
+        orw     $0xF000, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        testw   $0xF000, %ax
+        jnz     2f
+1:      movw    $needs386, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C00 + NEEDS_386_STATUS, %ax
+        int     $0x21
+2:      movzwl  %sp, %esp          # the compiled code addresses the stack through ESP
         cld
         movw    $__bss_start, %di  # DOS does not clear the memory behind the image
         movw    $__bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
-        fninit
         calll   DosMain            # never returns
 
-# INT 23h, the break request: DOS calls it on our own stack, inside one of our DOS calls.
+needs386:
+        .ascii  "Needs an 80386 or later\r\n$"
+
+# INT 23h, the break request: DOS issues it inside one of our INT 21h calls, on our own stack,
+# with our registers. Returning with IRET makes DOS repeat the call, which it does only when the
+# frame waits for a write of held output; otherwise the frame ends the run from here.
         .text
         .globl  BreakHandler
 BreakHandler:
+        pushal
+        pushw   %ds
+        pushw   %es
         pushw   %cs
         popw    %ds
         pushw   %cs
         popw    %es
         movzwl  %sp, %esp
         cld
-        calll   OnBreak            # passes held output on and ends with status 255
+        calll   _Z14OnBreakRequestv
+        popw    %es
+        popw    %ds
+        popal
+        iret
 
-# INT 24h, a critical device error: note the device's error code, then fail the DOS call.
+# INT 24h, a critical device error: note the device's error code, then fail the DOS call where
+# DOS allows it (AH bit 3), else ignore the error; either way the write reports it once it returns.
         .globl  CriticalErrorHandler
 CriticalErrorHandler:
         pushw   %ds
         pushw   %cs
         popw    %ds
-        movw    %di, %ax
-        movb    %al, criticalErrorCode
         movb    $1, criticalErrorSeen
+        xchgw   %ax, %di           # the low byte of DI is the device's error code
+        movb    %al, criticalErrorCode
+        xchgw   %ax, %di           # DI and AH as they were: every register but AL is kept
         popw    %ds
-        movb    $3, %al
-        iret
+        movb    $3, %al            # fail
+        testb   $0x08, %ah
+        jnz     3f
+        movb    $0, %al            # ignore
+3:      iret

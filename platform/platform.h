@@ -26,18 +26,28 @@ enum class Drawing : uint8_t { kCodePage437, kUtf8 };
 LineEnd OutputLineEnd();
 Drawing OutputDrawing();
 
-// Writes or holds back bytes of standard output: 0, or the run-time error number.
-uint16_t WriteOutput(const char* bytes, size_t count);
-// Passes on what is held back: 0, or the error number; what could not go is dropped.
-uint16_t PassOnHeldOutput();
+// Standard output is a file or pipe rather than a terminal or console: the frame holds it back.
+bool OutputHeldBack();
+
+// One write of standard output, never of 0 bytes: 0 or the platform's error number (101 for a
+// full disk), and in *written how many bytes the output took.
+uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written);
 
 // A code address as segment:offset, for the run-time error line.
 uint32_t CodeLocation(const void* address);
 
-// Ends the process at once; held-back output is the caller's business.
+// Ends the process at once; held-back output is the frame's business.
 [[noreturn]] void EndProcess(uint16_t status);
+// Waits for another thread of the process to end it; where the break runs on the program's own
+// thread this cannot be reached.
+[[noreturn]] void AwaitEnd();
 
 }  // namespace platform
+
+// The frame's answer to the console's break, for the platform to call however the break arrives
+// (a signal, INT 23h, a control handler's thread). Returns when the run cannot end at once:
+// held output is being changed or passed on, or the end is already under way.
+void OnBreakRequest();
 
 // The program's own run, defined once by each program.
 [[noreturn]] void ProgramEntry();

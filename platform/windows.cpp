@@ -1,84 +1,42 @@
-// Windows console: GetCommandLineA's tail, GetLocalTime, WriteFile held back unless a console, Ctrl-C.
+// Windows console: GetCommandLineA's tail, GetLocalTime, WriteFile on standard output, Ctrl-C.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/windows_command_line.h"
 
 extern "C" {
 extern const IMAGE_DOS_HEADER __ImageBase;
 [[noreturn]] void WindowsStart();
-void* memcpy(void* destination, const void* source, size_t count);  // platform/memory.cpp
 }
 
 namespace {
 
-constexpr uint16_t kShortWrite = 101;  // fewer bytes taken than offered, or the disk is full
-constexpr UINT kBreakStatus = 255;
+constexpr uint16_t kDiskFull = 101;
 constexpr UINT kUtf8CodePage = 65001;
 
 Text tail;
 HANDLE output;
-bool holdBack;
+bool console;
 bool utf8Console;
 
-char held[4096];
-size_t heldEnd;
-
-// Ctrl-C arrives on a thread of its own: whoever takes the output first owns it until the end.
-constexpr LONG kFree = 0, kWriter = 1, kBreak = 2;
-volatile LONG outputOwner = kFree;
-
-void TakeOutput() {
-  while (InterlockedCompareExchange(&outputOwner, kWriter, kFree) != kFree) {
-    Sleep(INFINITE);  // the break handler has it and is ending the process
-  }
-}
-
-void ReleaseOutput() { InterlockedExchange(&outputOwner, kFree); }
-
 uint16_t ErrorNumber(DWORD error) {
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return kShortWrite;
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return kDiskFull;
   return static_cast<uint16_t>(error > 0xFFFF ? 0xFFFF : error);
 }
 
-uint16_t WriteAll(const char* bytes, size_t count) {
-  while (count > 0) {
-    const DWORD chunk = count > 0x10000 ? 0x10000 : static_cast<DWORD>(count);
-    DWORD written = 0;
-    if (!WriteFile(output, bytes, chunk, &written, nullptr)) return ErrorNumber(GetLastError());
-    if (written < chunk) return kShortWrite;
-    bytes += chunk;
-    count -= chunk;
-  }
-  return 0;
-}
-
-uint16_t PassOnHeld() {
-  const uint16_t error = WriteAll(held, heldEnd);
-  heldEnd = 0;  // what could not go is dropped, so that nothing comes twice or after an error line
-  return error;
-}
-
-BOOL WINAPI OnBreak(DWORD event) {
+// Ctrl-C and Ctrl-Break arrive on a thread of their own; the frame decides what they end.
+BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  // A write in progress keeps what it has handed on; held bytes not yet offered still go.
-  if (InterlockedCompareExchange(&outputOwner, kBreak, kFree) == kFree) PassOnHeld();
-  ExitProcess(kBreakStatus);
+  OnBreakRequest();
+  return TRUE;
 }
 
-// The program name ends at its closing quote if it begins with one, else at the first blank or tab.
 Text CommandTail() {
   const char* line = GetCommandLineA();
-  size_t i = 0;
-  if (line[0] == '"') {
-    for (i = 1; line[i] != '\0' && line[i] != '"'; ++i) {
-    }
-    if (line[i] == '"') ++i;
-  } else {
-    while (line[i] != '\0' && line[i] != ' ' && line[i] != '\t') ++i;
-  }
-  size_t end = i;
+  const size_t start = platform::ProgramNameEnd(line);
+  size_t end = start;
   while (line[end] != '\0') ++end;
-  return Text{line + i, end - i};
+  return Text{line + start, end - start};
 }
 
 }  // namespace
@@ -97,29 +55,15 @@ LocalDate Today() {
 LineEnd OutputLineEnd() { return LineEnd::kCrLf; }
 Drawing OutputDrawing() { return utf8Console ? Drawing::kUtf8 : Drawing::kCodePage437; }
 
-uint16_t WriteOutput(const char* bytes, size_t count) {
-  TakeOutput();
-  uint16_t error = 0;
-  if (!holdBack) {
-    error = WriteAll(bytes, count);
-  } else {
-    if (heldEnd + count > sizeof held) error = PassOnHeld();
-    if (error == 0 && count > sizeof held) {
-      error = WriteAll(bytes, count);
-    } else if (error == 0) {
-      memcpy(held + heldEnd, bytes, count);
-      heldEnd += count;
-    }
-  }
-  ReleaseOutput();
-  return error;
-}
+bool OutputHeldBack() { return !console; }
 
-uint16_t PassOnHeldOutput() {
-  TakeOutput();
-  const uint16_t error = PassOnHeld();
-  ReleaseOutput();
-  return error;
+// Texts are far below 4 GiB, so one call takes each.
+uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
+  DWORD taken = 0;
+  const BOOL done = WriteFile(output, bytes, static_cast<DWORD>(count), &taken, nullptr);
+  // Older consoles count characters, not bytes, on code page 65001: what they took was all of it.
+  *written = done && console ? count : taken;
+  return done ? 0 : ErrorNumber(GetLastError());
 }
 
 uint32_t CodeLocation(const void* address) {
@@ -129,14 +73,17 @@ uint32_t CodeLocation(const void* address) {
 
 void EndProcess(uint16_t status) { ExitProcess(status); }
 
+void AwaitEnd() {
+  for (;;) Sleep(INFINITE);  // the break's own thread is ending the process
+}
+
 }  // namespace platform
 
 void WindowsStart() {
   tail = CommandTail();
   output = GetStdHandle(STD_OUTPUT_HANDLE);
-  const bool console = GetFileType(output) == FILE_TYPE_CHAR;
-  holdBack = !console;
+  console = GetFileType(output) == FILE_TYPE_CHAR;
   utf8Console = console && GetConsoleOutputCP() == kUtf8CodePage;
-  SetConsoleCtrlHandler(OnBreak, TRUE);
+  SetConsoleCtrlHandler(OnControl, TRUE);
   ProgramEntry();
 }

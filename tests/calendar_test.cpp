@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
+#include "tests/defining_calendar.h"
 #include "tests/reference_calendar.h"
 
 // Found by lookup from inside GoogleTest, so beside the type, not in the anonymous namespace.
@@ -48,6 +49,27 @@ TEST(DayNumberFromDate, WholeDomainMatchesIntegerFormulas) {
         if (n != expected) FAIL() << day << '.' << month << '.' << year << ": " << n << " != " << expected;
       }
     }
+  }
+}
+
+// The integer steps against the defining double-precision ones: the programs' whole domain, and
+// every year that today's date may bring.
+TEST(DayNumberFromDate, EqualsTheDefiningStepsForEveryYear) {
+  for (int year = 1; year <= 32767; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        const auto d = static_cast<int16_t>(day), m = static_cast<int16_t>(month), y = static_cast<int16_t>(year);
+        const DayNumber n = DayNumberFromDate(d, m, y), expected = defining::DayNumberFromDate(d, m, y);
+        if (n != expected) FAIL() << day << '.' << month << '.' << year << ": " << n << " != " << expected;
+      }
+    }
+  }
+}
+
+TEST(DateFromDayNumber, EqualsTheDefiningStepsForEveryNumber) {
+  for (DayNumber n = DayNumberFromDate(1, 1, 1); n <= DayNumberFromDate(31, 12, 32767); ++n) {
+    const CalendarDate date = DateFromDayNumber(n), expected = defining::DateFromDayNumber(n);
+    if (!(date == expected)) FAIL() << n << ": " << date << " != " << expected;
   }
 }
 

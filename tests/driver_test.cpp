@@ -106,20 +106,67 @@ TEST(FailedWrites, TheRuntimeErrorLineFollows) {
   }
 }
 
-TEST(Break, EndsWithStatus255AndAPrefixOfTheOutput) {
+// A break while a write is in flight: at once to a console, after the held bytes to a file.
+TEST(Break, InFlightWrite) {
   for (const auto& run : kOutputs) {
     const std::string normal = Normal(run.program, run.tail);
-    for (long k = 0;; ++k) {
-      fake::Setup setup = fake::Tail(run.tail);
-      setup.breakAtWrite = k;
-      const fake::Outcome outcome = fake::Run(run.program, setup);
-      if (outcome.status != 255) {
-        EXPECT_EQ(outcome.output, normal);  // the run wrote fewer than k + 1 times
-        break;
+    for (const bool holdBack : {false, true}) {
+      long k = 0;
+      for (;; ++k) {
+        fake::Setup setup = fake::Tail(run.tail);
+        setup.holdBack = holdBack;
+        setup.breakInWrite = k;
+        const fake::Outcome outcome = fake::Run(run.program, setup);
+        if (outcome.writes <= k) {
+          EXPECT_EQ(outcome.output, normal);
+          break;
+        }
+        ASSERT_EQ(outcome.status, 255) << run.tail << " break in write " << k;
+        if (holdBack) {
+          EXPECT_EQ(outcome.output, normal) << run.tail << " break in write " << k;  // whole and once
+        } else {
+          EXPECT_EQ(normal.compare(0, outcome.output.size(), outcome.output), 0) << run.tail << " break at " << k;
+        }
       }
-      EXPECT_EQ(normal.compare(0, outcome.output.size(), outcome.output), 0) << run.tail << " break at " << k;
+      EXPECT_EQ(k, holdBack ? 1 : fake::Run(run.program, fake::Tail(run.tail)).writes) << run.tail;
     }
   }
+}
+
+// A break between two texts, with nothing in flight: every text before it goes, once, and nothing after.
+TEST(Break, BetweenTexts) {
+  for (const auto& run : kOutputs) {
+    const std::string normal = Normal(run.program, run.tail);
+    for (const bool holdBack : {false, true}) {
+      size_t previous = 0;
+      for (long k = 0;; ++k) {
+        fake::Setup setup = fake::Tail(run.tail);
+        setup.holdBack = holdBack;
+        setup.breakAtLineEnd = k;
+        const fake::Outcome outcome = fake::Run(run.program, setup);
+        if (outcome.status != 255) {
+          EXPECT_EQ(outcome.output, normal) << run.tail;
+          break;
+        }
+        EXPECT_EQ(normal.compare(0, outcome.output.size(), outcome.output), 0) << run.tail << " break at " << k;
+        EXPECT_GE(outcome.output.size(), previous) << run.tail << " break at " << k;
+        previous = outcome.output.size();
+      }
+    }
+  }
+}
+
+// Held output longer than the buffer goes in full buffers, and a failure still ends the run.
+TEST(HeldOutput, LongerThanTheBuffer) {
+  fake::Setup setup = fake::Tail("/" + std::string(10000, 'x'));
+  setup.holdBack = true;
+  const fake::Outcome held = fake::Run(selkomar::Run, setup);
+  EXPECT_EQ(held.output, Normal(selkomar::Run, setup.pieces[0].c_str()));
+  EXPECT_EQ(held.status, 0);
+  EXPECT_EQ(held.writes, 3);
+  setup.failAfterBytes = 5000;
+  setup.failError = 101;
+  EXPECT_EQ(fake::Run(selkomar::Run, setup).status, 101);
 }
 
 TEST(Drivers, PositionalArgumentsAfterTheDateAreNotRead) {

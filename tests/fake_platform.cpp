@@ -1,7 +1,7 @@
 // The fake platform: EndProcess unwinds back to Run, which the shared code never sees.
 #include "tests/fake_platform.h"
 
-#include <string.h>
+#include "frame/frame.h"
 
 namespace {
 
@@ -11,31 +11,10 @@ struct Ended {
 
 const fake::Setup* setup;
 std::string output;
-std::string held;
 long writes;
+long lineEnds;
 bool failed;
-
-// Hands bytes to "the device", honouring the failure and break settings.
-uint16_t Deliver(const char* bytes, size_t count) {
-  const long write = writes++;
-  if (setup->breakAtWrite >= 0 && write == setup->breakAtWrite) {
-    output.append(held);
-    held.clear();
-    throw Ended{255};
-  }
-  if (setup->failAfterBytes >= 0 && !(failed && setup->failOnce)) {
-    const size_t room = static_cast<size_t>(setup->failAfterBytes) > output.size()
-                            ? static_cast<size_t>(setup->failAfterBytes) - output.size()
-                            : 0;
-    if (room < count || failed) {
-      if (!failed) output.append(bytes, room);
-      failed = true;
-      return setup->failError;
-    }
-  }
-  output.append(bytes, count);
-  return 0;
-}
+bool zeroByteWrite;
 
 }  // namespace
 
@@ -49,24 +28,40 @@ Text CommandLinePiece(size_t index) {
 }
 
 LocalDate Today() { return setup->today; }
-LineEnd OutputLineEnd() { return setup->lineEnd; }
+// The frame looks up the line end between two texts, with no write in flight.
+LineEnd OutputLineEnd() {
+  if (lineEnds++ == setup->breakAtLineEnd) OnBreakRequest();
+  return setup->lineEnd;
+}
 Drawing OutputDrawing() { return setup->drawing; }
 
-uint16_t WriteOutput(const char* bytes, size_t count) {
-  if (!setup->holdBack) return Deliver(bytes, count);
-  held.append(bytes, count);
-  return 0;
-}
+bool OutputHeldBack() { return setup->holdBack; }
 
-uint16_t PassOnHeldOutput() {
-  const std::string pending = held;
-  held.clear();
-  return pending.empty() ? 0 : Deliver(pending.data(), pending.size());
+uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
+  if (count == 0) zeroByteWrite = true;
+  // As a signal, INT 23h or a control thread would: the break comes while the write is in flight.
+  if (writes++ == setup->breakInWrite) OnBreakRequest();
+  if (setup->failAfterBytes >= 0 && !(failed && setup->failOnce)) {
+    const size_t limit = static_cast<size_t>(setup->failAfterBytes);
+    const size_t room = limit > output.size() ? limit - output.size() : 0;
+    if (room < count || failed) {
+      const size_t taken = failed ? 0 : room;
+      output.append(bytes, taken);
+      failed = true;
+      *written = taken;
+      return setup->failError;
+    }
+  }
+  output.append(bytes, count);
+  *written = count;
+  return 0;
 }
 
 uint32_t CodeLocation(const void*) { return 0x12AB34CD; }
 
 void EndProcess(uint16_t status) { throw Ended{status}; }
+
+void AwaitEnd() { throw Ended{-2}; }  // the fake break runs on the program's thread: never reached
 
 }  // namespace platform
 
@@ -75,15 +70,17 @@ namespace fake {
 Outcome Run(Program program, const Setup& runSetup) {
   setup = &runSetup;
   output.clear();
-  held.clear();
   writes = 0;
+  lineEnds = 0;
   failed = false;
+  zeroByteWrite = false;
+  StartOutput();
   try {
     program();
   } catch (const Ended& ended) {
-    return Outcome{output, ended.status};
+    return Outcome{output, zeroByteWrite ? -3 : ended.status, writes};
   }
-  return Outcome{"the program returned", -1};
+  return Outcome{"the program returned", -1, writes};
 }
 
 Setup Tail(const std::string& tail) {

@@ -15,16 +15,19 @@ struct Setup {
   platform::LocalDate today = {2009, 1, 25};
   platform::LineEnd lineEnd = platform::LineEnd::kCrLf;
   platform::Drawing drawing = platform::Drawing::kCodePage437;
-  bool holdBack = false;          // hold output back until passed on, as for a file
+  bool holdBack = false;          // the frame holds output back, as for a file
   long failAfterBytes = -1;       // the output takes this many bytes, then writes fail
   uint16_t failError = 101;
   bool failOnce = false;          // only the first failing write fails
-  long breakAtWrite = -1;         // a break request arrives during this write (0-based)
+  long breakInWrite = -1;         // a break arrives while this write is in flight (0-based)
+  long breakAtLineEnd = -1;       // a break arrives, with no write in flight, as the frame looks up
+                                  // the line end for the this-th time (0-based)
 };
 
 struct Outcome {
   std::string output;
   int status;
+  long writes;  // calls of the platform's write, none of them of 0 bytes
 };
 
 using Program = void (*)();
