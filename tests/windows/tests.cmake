@@ -8,3 +8,14 @@ add_test(NAME wine_failing_output
 set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON)
 add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=DAYNUM10-WIN64.zip
   "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;README.TXT" -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
+# A console for the programs under wine: the break and the usage drawing, with a driver of our own.
+add_executable(console_driver ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_driver.cpp)
+target_link_options(console_driver PRIVATE -static)
+add_test(NAME wine_console
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh $<TARGET_FILE_DIR:prendiva> $<TARGET_FILE:console_driver>
+          ${CMAKE_BINARY_DIR}/wine/console ${CMAKE_BINARY_DIR}/wine/wineprefix)
+set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON)
+# The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
+add_test(NAME windows_buffer_not_stored
+  COMMAND sh -c "for exe in \"$1\" \"$2\"; do x86_64-w64-mingw32-objdump -h \"$exe\" | awk '$2 == \".data\" && strtonum(\"0x\" $3) >= 4096 { bad = 1 } END { exit bad }' || { echo \"$exe stores 4 KiB of zeros\"; exit 1; }; done"
+          check $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)

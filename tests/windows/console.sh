@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The programs on a real console under wine, which `script` provides without a display: Ctrl-C
+# while held output waits on a full pipe, Ctrl-C at whatever point a run has reached, and the usage
+# drawing read back from the screen under three output code pages.
+#   console.sh PROGRAM_DIR DRIVER WORK_DIR WINEPREFIX
+# wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT), so only
+# Ctrl-C is sent; the programs' handler takes both alike.
+set -u
+programs=$1 driver=$2 work=$3
+export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+cp "$programs/prendiva.exe" "$programs/selkomar.exe" "$driver" .
+passed=0 failed=0
+check() {  # check DESCRIPTION EXPECTED_FILE ACTUAL_FILE
+  if cmp -s "$2" "$3"; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAILED: $1"; echo "expected:"; cat -A "$2"; echo "actual:"; cat -A "$3"; fi
+}
+on_console() { script -qec "wine console_driver.exe $*" /dev/null </dev/null >/dev/null; }
+
+# Blocked on a full pipe, then Ctrl-C: status 255 and the held output whole, once.
+runs=("selkomar.exe /?" "selkomar.exe 2454857 /set" "prendiva.exe /?" "prendiva.exe /x")
+for run in "${runs[@]}"; do
+  wine $run > normal.out
+  on_console break found.txt full $run
+  { printf 'blocked 1\nstatus 255\n'; cat normal.out; } > want.txt
+  check "Ctrl-C while blocked: $run" want.txt found.txt
+done
+
+# Ctrl-C at whatever point the run has reached, nothing blocked: the output is whole and once with
+# status 0 or 255, or, before the program has installed its handler, nothing at all.
+for attempt in 1 2 3 4 5 6; do
+  run="selkomar.exe /?"
+  wine $run > normal.out
+  on_console break found.txt free $run
+  status=$(sed -n 2p found.txt)
+  tail -n +3 found.txt > output.txt
+  case "$status" in
+    "status 0" | "status 255") check "Ctrl-C, attempt $attempt ($status): $run" normal.out output.txt ;;
+    "status 3221225786") : > empty.txt; check "Ctrl-C before the handler, attempt $attempt" empty.txt output.txt ;;
+    *) failed=$((failed + 1)); echo "FAILED: Ctrl-C, attempt $attempt: $status" ;;
+  esac
+done
+
+# The usage lines on the screen: box characters in their columns on code pages 65001 and 437, the
+# code page 437 bytes as that console shows them on 1252.
+usage_rows() {  # usage_rows PROGRAM
+  if [ "$1" = prendiva ]; then
+    printf '\nUsage: PRENDIVA DD MM YYYY [/set] [/?]\n               include @set ─┘      │\n                              Help ─┘\n'
+  else
+    printf '\nUsage: SELKOMAR JulianDateNumber [/set] [/?]\n                      include @set ─┘     │\n                                    Help ─┘\n'
+  fi
+  printf '\nInvalid parameter /x\n\n'
+}
+for program in prendiva selkomar; do
+  for codepage in 65001 437 1252; do
+    on_console draw found.txt "$codepage" "$program.exe" /x
+    { echo "status 0"; usage_rows "$program"; } > want.txt
+    [ "$codepage" = 1252 ] && sed -i 's/─/Ä/g; s/┘/Ù/g; s/│/³/g' want.txt
+    check "usage drawing of $program on code page $codepage" want.txt found.txt
+  done
+done
+
+echo "windows console: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
