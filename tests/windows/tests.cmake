@@ -17,5 +17,4 @@ add_test(NAME wine_console
 set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON)
 # The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
 add_test(NAME windows_buffer_not_stored
-  COMMAND sh -c "for exe in \"$1\" \"$2\"; do x86_64-w64-mingw32-objdump -h \"$exe\" | awk '$2 == \".data\" && strtonum(\"0x\" $3) >= 4096 { bad = 1 } END { exit bad }' || { echo \"$exe stores 4 KiB of zeros\"; exit 1; }; done"
-          check $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
