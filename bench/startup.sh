@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The cost of one whole run of each program beside a minimal static C program that writes one line:
+# The cost of one whole run of each program beside two programs that write one line: one with no C
+# library at all (its two system calls and nothing else, the floor) and a minimal static glibc one;
 # user-space instructions (callgrind), wall time (hyperfine), and the sizes of every built program.
 #   bench/startup.sh [BUILD_DIR]     (default build/default; built first if missing)
 set -euo pipefail
@@ -17,6 +18,16 @@ cat > "$work/minimal.c" <<'C'
 int main(void) { write(1, "2454857\n", 8); return 0; }
 C
 gcc -O2 -static -o "$work/minimal" "$work/minimal.c"
+cat > "$work/bare.c" <<'C'
+void _start(void) {
+  static const char line[] = "2454857\n";
+  long result;
+  __asm__ volatile("syscall" : "=a"(result) : "a"(1L), "D"(1L), "S"(line), "d"(8L) : "rcx", "r11", "memory");
+  __asm__ volatile("syscall" : : "a"(60L), "D"(0L) : "rcx", "r11");
+  __builtin_unreachable();
+}
+C
+gcc -O2 -static -nostdlib -fno-stack-protector -o "$work/bare" "$work/bare.c"
 
 runs=("$build/prendiva 25 1 2009" "$build/selkomar 2454857 /set" "$build/prendiva /set" "$build/selkomar /?")
 
@@ -24,25 +35,30 @@ instructions() {  # the user-space instructions of one run, output to a file as 
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'
 }
 
-floor=$(instructions "$work/minimal")
-hyperfine -N --warmup 50 --runs 1000 --export-csv "$work/times.csv" "$work/minimal" "${runs[@]}" >/dev/null 2>&1
+floor=$(instructions "$work/bare")
+# Side by side, interleaved by hyperfine's own order, so that a busy machine weighs on all alike.
+hyperfine -N --warmup 50 --runs 1000 --export-csv "$work/times.csv" "$work/bare" "$work/minimal" "${runs[@]}" >/dev/null 2>&1
 mean() { awk -F, -v c="$1" '$1 == c { printf "%.1f", $2 * 1e6 }' "$work/times.csv"; }
-floorTime=$(mean "$work/minimal")
+floorTime=$(mean "$work/bare")
 
-printf '%-34s %12s %7s %12s %7s\n' run instructions ratio "wall (us)" ratio
-printf '%-34s %12s %7s %12s %7s\n' "minimal static C, write(2)" "$floor" 1.00 "$floorTime" 1.00
-for run in "${runs[@]}"; do
+printf '%-34s %12s %12s %7s\n' run instructions "wall (us)" ratio
+printf '%-34s %12s %12s %7s\n' "no C library, write and exit" "$floor" "$floorTime" 1.00
+for run in "$work/minimal" "${runs[@]}"; do
   # shellcheck disable=SC2086
   count=$(instructions $run)
   time=$(mean "$run")
-  printf '%-34s %12s %7s %12s %7s\n' "${run#"$build"/}" "$count" "$(awk -v a="$count" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')" \
-    "$time" "$(awk -v a="$time" -v b="$floorTime" 'BEGIN { printf "%.2f", a / b }')"
+  name=${run#"$build"/}
+  [ "$run" = "$work/minimal" ] && name="static glibc C, write(2)"
+  printf '%-34s %12s %12s %7s\n' "$name" "$count" "$time" "$(awk -v a="$time" -v b="$floorTime" 'BEGIN { printf "%.2f", a / b }')"
 done
 
 echo
-echo "sizes in bytes:"
-for file in "$work/minimal" build/default/prendiva build/default/selkomar build/windows/prendiva.exe \
-            build/windows/selkomar.exe build/dos/PRENDIVA.COM build/dos/SELKOMAR.COM; do
-  [ -f "$file" ] && printf '  %-32s %8s\n' "${file#"$work"/}" "$(stat -c %s "$file")"
+echo "sizes in bytes (the native programs also stripped, as installed from the package):"
+for file in "$work/bare" "$work/minimal" "$build/prendiva" "$build/selkomar"; do
+  strip -o "$work/stripped" "$file"
+  printf '  %-32s %8s %8s\n' "${file#"$work"/}" "$(stat -c %s "$file")" "$(stat -c %s "$work/stripped")"
+done
+for file in build/windows/prendiva.exe build/windows/selkomar.exe build/dos/PRENDIVA.COM build/dos/SELKOMAR.COM; do
+  [ -f "$file" ] && printf '  %-32s %8s\n' "$file" "$(stat -c %s "$file")"
 done
 exit 0

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev strace man-db groff-base gcc-multilib dosbox g++-mingw-w64-x86-64 wine wine64)
+packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev strace man-db groff-base gcc-multilib
+  musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,7 +20,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 for preset in default sanitize fuzz dos windows; do
-  cmake --preset "$preset"
+  # The suite insists on its libraries, which a build of the programs alone goes without.
+  if [ "$preset" = fuzz ]; then cmake --preset "$preset"; else cmake --preset "$preset" -DDAYNUMBER_TESTS=ON; fi
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done

@@ -4,3 +4,5 @@ add_test(NAME dosbox_cases
           ${CMAKE_CURRENT_SOURCE_DIR}/dos ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
 add_test(NAME dos_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=DAYNUM10.zip
   "-DFILES=PRENDIVA.COM;SELKOMAR.COM;EXAMPLES.TXT;READ.ME" -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
+daynumber_timeout(120 dosbox_cases)
+daynumber_timeout(10 dos_archive)

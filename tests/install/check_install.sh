@@ -12,12 +12,13 @@ check() {  # check DESCRIPTION COMMAND...
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
 }
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/prendiva bin/selkomar share/man/man1/prendiva.1 share/man/man1/selkomar.1 \
-            share/doc/daynumber-tools/EXAMPLES.TXT; do
+for file in bin/prendiva bin/selkomar share/man/man1/prendiva.1.gz share/man/man1/selkomar.1.gz \
+            share/doc/daynumber-tools/EXAMPLES.TXT share/doc/daynumber-tools/changelog.gz \
+            share/doc/daynumber-tools/copyright share/lintian/overrides/daynumber-tools; do
   check "$file installed" test -f "$prefix/$file"
 done
 for page in prendiva selkomar; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   check "man $page renders without a warning${warnings:+: $warnings}" test -z "$warnings"
 done
 example=$(PATH="$prefix/bin:$PATH" sh -c 'start=$(prendiva 25 1 2009); selkomar $((start + 30))')
