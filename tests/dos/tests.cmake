@@ -6,3 +6,13 @@ add_test(NAME dos_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -
   "-DFILES=PRENDIVA.COM;SELKOMAR.COM;EXAMPLES.TXT;READ.ME" -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 daynumber_timeout(120 dosbox_cases)
 daynumber_timeout(10 dos_archive)
+
+# The same .COM bytes in a model PC of our own, with faults DOSBox cannot make, and the probe that
+# shows the model's own INT 23h and INT 24h paths.
+add_executable(PROBE ${CMAKE_CURRENT_SOURCE_DIR}/dos/probe.S)
+set_target_properties(PROBE PROPERTIES SUFFIX .COM)
+target_link_options(PROBE PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/dos-com.ld)
+add_test(NAME dos_machine COMMAND ${CMAKE_BINARY_DIR}/host/dos_machine_tests)
+set_tests_properties(dos_machine PROPERTIES
+  ENVIRONMENT "DOS_PROGRAMS=$<TARGET_FILE_DIR:PRENDIVA>;DOS_PROBE=$<TARGET_FILE:PROBE>")
+daynumber_timeout(60 dos_machine)

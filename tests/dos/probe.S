@@ -1,0 +1,102 @@
+# PROBE.COM: takes the DOS model's INT 23h and INT 24h return paths one by one and writes what it
+# sees, so that a fault of the model shows as a wrong byte. 8086 instructions only. The model's
+# test injects, write by write (counted from 0):
+#   0 "1"  INT 23h at entry, the handler returns with IRET: the call is made again
+#   1 "2"  INT 23h at entry, CLC and RETF: made again
+#   2 "3"  INT 24h, fail allowed, answered fail              -> 3 "F" (CF set, AX 53h)
+#   4 "4"  INT 24h, ignore allowed, answered ignore          -> 5 "C" (CF clear)
+#   6 "5"  INT 24h, only fail allowed, answered ignore       -> 7 "F" (turned into fail)
+#   8 "6"  INT 24h, retry allowed, answered retry, then fine -> 9 "C"
+#  10 "78" INT 23h after the first byte on the console, IRET: the whole call again, "778"
+#  11 "9"  INT 23h at entry, STC and RETF: the program is ended there
+# so the model must show "12FCF6C778", then an end by the break. Status 1 means it went on.
+        .code16
+        .section .text.start, "ax"
+        .globl _start
+_start:
+        movw    $0x2523, %ax
+        movw    $onBreak, %dx
+        int     $0x21
+        movw    $0x2524, %ax
+        movw    $onCriticalError, %dx
+        int     $0x21
+        movw    $one, %dx
+        call    writeOne
+        movw    $two, %dx
+        call    writeOne
+        movw    $three, %dx
+        call    writeOneAndResult
+        movw    $four, %dx
+        call    writeOneAndResult
+        movw    $five, %dx
+        call    writeOneAndResult
+        movw    $six, %dx
+        call    writeOneAndResult
+        movw    $sevenEight, %dx
+        movw    $2, %cx
+        call    write
+        movw    $nine, %dx
+        call    writeOne
+        movw    $0x4C01, %ax
+        int     $0x21
+
+writeOne:
+        movw    $1, %cx
+write:
+        movw    $0x4000, %ax
+        movw    $1, %bx
+        int     $0x21
+        ret
+
+# The write, then "F" for CF set with AX 53h, "C" for CF clear, "?" for anything else.
+writeOneAndResult:
+        call    writeOne
+        movw    $clear, %dx
+        jnc     1f
+        movw    $failed, %dx
+        cmpw    $0x53, %ax
+        je      1f
+        movw    $other, %dx
+1:      jmp     writeOne
+
+onBreak:
+        pushw   %bx
+        movw    breaks, %bx
+        incw    breaks
+        shlw    $1, %bx
+        jmp     *breakReturns(%bx)
+returnWithIret:
+        popw    %bx
+        iret
+returnClear:
+        popw    %bx
+        clc
+        lret
+returnSet:
+        popw    %bx
+        stc
+        lret
+
+onCriticalError:
+        pushw   %bx
+        movw    criticalErrors, %bx
+        incw    criticalErrors
+        movb    answers(%bx), %al
+        popw    %bx
+        iret
+
+breakReturns:   .word returnWithIret, returnClear, returnWithIret, returnSet
+answers:        .byte 3, 0, 0, 1
+breaks:         .word 0
+criticalErrors: .word 0
+one:            .ascii "1"
+two:            .ascii "2"
+three:          .ascii "3"
+four:           .ascii "4"
+five:           .ascii "5"
+six:            .ascii "6"
+sevenEight:     .ascii "78"
+nine:           .ascii "9"
+clear:          .ascii "C"
+failed:         .ascii "F"
+other:          .ascii "?"

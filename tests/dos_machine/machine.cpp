@@ -1,0 +1,374 @@
+// The model PC and its DOS on the Unicorn engine: INT 21h is answered here, on the host; INT 23h and
+// INT 24h go into the program's own handlers, which return into a few bytes of the model's code.
+#include "tests/dos_machine/machine.h"
+
+#include <stdio.h>
+#include <unicorn/unicorn.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace dos {
+namespace {
+
+constexpr uint16_t kPsp = 0x1000;       // the program's segment
+constexpr uint16_t kDosCode = 0xF000;   // the model's own code, each an INT the host takes
+constexpr uint16_t kAfterBreakHandler = 0x00;     // INT E1h: the program's INT 23h handler returned
+constexpr uint16_t kAfterCriticalHandler = 0x02;  // INT E2h: its INT 24h handler returned
+constexpr uint16_t kDefaultBreakHandler = 0x04;   // INT E3h: DOS's own INT 23h ends the program
+constexpr uint16_t kDefaultCriticalHandler = 0x06;  // INT E4h: DOS's own INT 24h aborts
+constexpr uint16_t kFailOnInt24 = 0x53;  // the error code of a call whose critical error was failed
+constexpr uint64_t kInstructionLimit = 50'000'000;
+
+struct Registers {
+  uint16_t ax, bx, cx, dx, si, di, bp, ds, es, ss, sp, flags;
+};
+
+const int kRegisterIds[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
+                            UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS,
+                            UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_SP, UC_X86_REG_FLAGS};
+
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+class Machine {
+ public:
+  Machine(const std::vector<uint8_t>& image, const Setup& setup) : setup_(setup) {
+    uc_open(UC_ARCH_X86, UC_MODE_16, &uc_);
+    uc_mem_map(uc_, 0, 0x100000, UC_PROT_ALL);
+    for (int vector = 0; vector < 256; ++vector) SetVector(vector, kDosCode, 0x10);
+    SetVector(0x23, kDosCode, kDefaultBreakHandler);
+    SetVector(0x24, kDosCode, kDefaultCriticalHandler);
+    const uint8_t dosCode[] = {0xCD, 0xE1, 0xCD, 0xE2, 0xCD, 0xE3, 0xCD, 0xE4};
+    uc_mem_write(uc_, Linear(kDosCode, 0), dosCode, sizeof dosCode);
+    const uint8_t unexpected[] = {0xCD, 0xE5};
+    uc_mem_write(uc_, Linear(kDosCode, 0x10), unexpected, sizeof unexpected);
+    // The PSP: INT 20h at its start, the top of memory, the command tail closed by CR.
+    const uint8_t int20[] = {0xCD, 0x20, 0x00, 0xA0};
+    uc_mem_write(uc_, Linear(kPsp, 0), int20, sizeof int20);
+    const std::string tail = setup.tail.substr(0, 126);
+    const uint8_t length = static_cast<uint8_t>(tail.size());
+    uc_mem_write(uc_, Linear(kPsp, 0x80), &length, 1);
+    uc_mem_write(uc_, Linear(kPsp, 0x81), (tail + "\r").data(), tail.size() + 1);
+    uc_mem_write(uc_, Linear(kPsp, 0x100), image.data(), image.size());
+    for (const int segment : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) Set(segment, kPsp);
+    Set(UC_X86_REG_SP, 0xFFFE);
+    WriteWord(Linear(kPsp, 0xFFFE), 0);
+    uc_hook hook;
+    uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(OnInterrupt), this, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(OnInstruction), this, 1, 0);
+  }
+
+  ~Machine() { uc_close(uc_); }
+
+  Outcome Run() {
+    const uc_err error = uc_emu_start(uc_, Linear(kPsp, 0x100), 0xFFFFFFFF, 0, kInstructionLimit);
+    if (error != UC_ERR_OK && outcome_.end == Outcome::End::kNone) {
+      Trouble(std::string("the processor stopped: ") + uc_strerror(error));
+    } else if (outcome_.end == Outcome::End::kNone && outcome_.trouble.empty()) {
+      Trouble("still running after " + std::to_string(kInstructionLimit) + " instructions");
+    }
+    return outcome_;
+  }
+
+ private:
+  static void OnInterrupt(uc_engine*, uint32_t number, void* machine) {
+    static_cast<Machine*>(machine)->Interrupt(number);
+  }
+  static void OnInstruction(uc_engine*, uint64_t address, uint32_t, void* machine) {
+    static_cast<Machine*>(machine)->Instruction(static_cast<uint32_t>(address));
+  }
+
+  static uint32_t Linear(uint16_t segment, uint16_t offset) { return uint32_t{segment} * 16 + offset; }
+
+  uint16_t Get(int id) {
+    uint64_t value = 0;
+    uc_reg_read(uc_, id, &value);
+    return static_cast<uint16_t>(value);
+  }
+  void Set(int id, uint16_t value) {
+    uint64_t wide = value;
+    uc_reg_write(uc_, id, &wide);
+  }
+  uint8_t ReadByte(uint32_t address) {
+    uint8_t byte = 0;
+    uc_mem_read(uc_, address, &byte, 1);
+    return byte;
+  }
+  uint16_t ReadWord(uint32_t address) { return static_cast<uint16_t>(ReadByte(address) | ReadByte(address + 1) << 8); }
+  void WriteWord(uint32_t address, uint16_t value) {
+    const uint8_t bytes[] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    uc_mem_write(uc_, address, bytes, 2);
+  }
+  void SetVector(int vector, uint16_t segment, uint16_t offset) {
+    WriteWord(static_cast<uint32_t>(vector) * 4, offset);
+    WriteWord(static_cast<uint32_t>(vector) * 4 + 2, segment);
+  }
+  Registers Save() {
+    Registers r;
+    uint16_t* fields = &r.ax;
+    for (size_t i = 0; i < std::size(kRegisterIds); ++i) fields[i] = Get(kRegisterIds[i]);
+    return r;
+  }
+  void Restore(const Registers& r) {
+    const uint16_t* fields = &r.ax;
+    for (size_t i = 0; i < std::size(kRegisterIds); ++i) Set(kRegisterIds[i], fields[i]);
+  }
+  void SetCarry(bool carry) {
+    const uint16_t flags = Get(UC_X86_REG_FLAGS);
+    Set(UC_X86_REG_FLAGS, static_cast<uint16_t>(carry ? flags | 1 : flags & ~1));
+  }
+  void Jump(uint16_t segment, uint16_t offset) {
+    Set(UC_X86_REG_CS, segment);
+    Set(UC_X86_REG_IP, offset);
+  }
+  void Push(uint16_t value) {
+    const uint16_t sp = static_cast<uint16_t>(Get(UC_X86_REG_SP) - 2);
+    Set(UC_X86_REG_SP, sp);
+    WriteWord(Linear(Get(UC_X86_REG_SS), sp), value);
+  }
+  std::string Where() { return Hex(Get(UC_X86_REG_CS), 4) + ":" + Hex(Get(UC_X86_REG_IP), 4); }
+
+  void Trouble(const std::string& what) {
+    outcome_.trouble.push_back(what);
+    uc_emu_stop(uc_);
+  }
+  void End(Outcome::End how, int status) {
+    outcome_.end = how;
+    outcome_.status = status;
+    uc_emu_stop(uc_);
+  }
+
+  // Every instruction: none of the coprocessor's, and on an older processor none it lacks; its
+  // PUSHF shows the FLAGS bits 12 to 15 as that processor has them.
+  void Instruction(uint32_t address) {
+    if (pushfDone_) {
+      pushfDone_ = false;
+      const uint32_t top = Linear(Get(UC_X86_REG_SS), Get(UC_X86_REG_SP));
+      const uint16_t flags = ReadWord(top);
+      WriteWord(top, setup_.processor == Processor::k8086 ? flags | 0xF000 : flags & 0x0FFF);
+    }
+    uint32_t at = address;
+    bool prefix386 = false;
+    for (uint8_t byte = ReadByte(at);; byte = ReadByte(++at)) {
+      if (byte == 0x66 || byte == 0x67 || byte == 0x64 || byte == 0x65) {
+        prefix386 = true;
+      } else if (!(byte == 0x26 || byte == 0x2E || byte == 0x36 || byte == 0x3E || byte == 0xF0 || byte == 0xF2 ||
+                   byte == 0xF3)) {
+        break;
+      }
+    }
+    const uint8_t opcode = ReadByte(at);
+    if (opcode >= 0xD8 && opcode <= 0xDF) {
+      Trouble("coprocessor instruction at " + Where() + ": this PC has none, INT 7 would never end");
+      return;
+    }
+    if (setup_.processor == Processor::k386) return;
+    const bool only186 = (opcode >= 0x60 && opcode <= 0x62) || (opcode >= 0x68 && opcode <= 0x6F) || opcode == 0xC0 ||
+                         opcode == 0xC1 || opcode == 0xC8 || opcode == 0xC9;
+    const bool only286 = opcode == 0x0F && ReadByte(at + 1) <= 0x06;
+    if (prefix386 || (opcode == 0x0F && !only286) ||
+        (setup_.processor == Processor::k8086 && (only186 || only286))) {
+      Trouble("instruction " + Hex(opcode, 2) + " at " + Where() + " does not exist on this processor");
+      return;
+    }
+    if (opcode == 0x9C) pushfDone_ = true;
+  }
+
+  void Interrupt(uint32_t number) {
+    switch (number) {
+      case 0x20: End(Outcome::End::kExit, 0); break;
+      case 0x21: Dos(); break;
+      case 0xE1: AfterBreakHandler(); break;
+      case 0xE2: AfterCriticalHandler(); break;
+      case 0xE3: End(Outcome::End::kBreak, 0); break;
+      case 0xE4: End(Outcome::End::kCriticalAbort, 0); break;
+      default: Trouble("INT " + Hex(number, 2) + " at " + Where()); break;
+    }
+  }
+
+  void Dos() {
+    const uint16_t ax = Get(UC_X86_REG_AX);
+    switch (ax >> 8) {
+      case 0x09: {  // write a text up to "$"
+        uint32_t at = Linear(Get(UC_X86_REG_DS), Get(UC_X86_REG_DX));
+        for (char c; (c = static_cast<char>(ReadByte(at))) != '$'; ++at) outcome_.output += c;
+        Set(UC_X86_REG_AX, static_cast<uint16_t>((ax & 0xFF00) | '$'));
+        break;
+      }
+      case 0x25:
+        SetVector(ax & 0xFF, Get(UC_X86_REG_DS), Get(UC_X86_REG_DX));
+        break;
+      case 0x2A:  // the date; AL is the weekday, AH left changed
+        Set(UC_X86_REG_CX, setup_.year);
+        Set(UC_X86_REG_DX, static_cast<uint16_t>(setup_.month << 8 | setup_.day));
+        Set(UC_X86_REG_AX, 0xA503);
+        break;
+      case 0x44:
+        if ((ax & 0xFF) != 0 || Get(UC_X86_REG_BX) != 1) {
+          Trouble("IOCTL " + Hex(ax, 4) + " at " + Where());
+          break;
+        }
+        // CON: a character device, standard output; else a file on drive C:. AX is left changed.
+        Set(UC_X86_REG_DX, setup_.console ? 0x80D3 : 0x0002);
+        Set(UC_X86_REG_AX, 0x5A5A);
+        SetCarry(false);
+        break;
+      case 0x40: Write(); break;
+      case 0x4C: End(Outcome::End::kExit, ax & 0xFF); break;
+      default: Trouble("INT 21h function " + Hex(ax >> 8, 2) + " at " + Where()); break;
+    }
+  }
+
+  void Write() {
+    const uint16_t count = Get(UC_X86_REG_CX);
+    if (Get(UC_X86_REG_BX) != 1) return Trouble("a write to handle " + std::to_string(Get(UC_X86_REG_BX)));
+    if (count == 0) {
+      // DOS would cut a file at its pointer here.
+      outcome_.trouble.push_back("a 0-byte write at " + Where());
+      Set(UC_X86_REG_AX, 0);
+      return SetCarry(false);
+    }
+    if (!again_) outcome_.writeStarts.push_back(outcome_.output.size());
+    const int number = again_ ? againWrite_ : outcome_.writes++;
+    again_ = false;
+    Fault fault;
+    if (setup_.faults.count(number) != 0 && faultsDone_.count(number) == 0) {
+      fault = setup_.faults.at(number);
+      faultsDone_[number] = true;
+    }
+    const uint32_t bytes = Linear(Get(UC_X86_REG_DS), Get(UC_X86_REG_DX));
+    const auto deliver = [&](uint16_t n) {
+      for (uint16_t i = 0; i < n; ++i) outcome_.output += static_cast<char>(ReadByte(bytes + i));
+    };
+    switch (fault.kind) {
+      case Fault::Kind::kNone:
+        deliver(count);
+        Set(UC_X86_REG_AX, count);
+        return SetCarry(false);
+      case Fault::Kind::kError:
+        Set(UC_X86_REG_AX, fault.code);
+        return SetCarry(true);
+      case Fault::Kind::kShortWrite:
+        deliver(static_cast<uint16_t>(count - 1));
+        Set(UC_X86_REG_AX, static_cast<uint16_t>(count - 1));
+        return SetCarry(false);
+      case Fault::Kind::kBreakPartWay:
+        deliver(fault.bytes);
+        return IssueBreak(number);
+      case Fault::Kind::kBreakAtEntry:
+        return IssueBreak(number);
+      case Fault::Kind::kCriticalError:
+        return IssueCriticalError(number, fault);
+    }
+  }
+
+  // DOS calls the handler as an interrupt, with the caller's registers, on the caller's stack.
+  void EnterHandler(int vector, uint16_t returnOffset) {
+    call_.cs = Get(UC_X86_REG_CS);
+    call_.ip = static_cast<uint16_t>(Get(UC_X86_REG_IP) - 2);
+    call_.spBefore = Get(UC_X86_REG_SP);
+    Push(Get(UC_X86_REG_FLAGS));
+    Push(kDosCode);
+    Push(returnOffset);
+    Jump(ReadWord(static_cast<uint32_t>(vector) * 4 + 2), ReadWord(static_cast<uint32_t>(vector) * 4));
+  }
+
+  void IssueBreak(int number) {
+    call_.write = number;
+    call_.registers = Save();
+    EnterHandler(0x23, kAfterBreakHandler);
+  }
+
+  // IRET, or RETF with CF clear: the call is made again, with the registers as the handler left
+  // them. RETF with CF set: the program is ended.
+  void AfterBreakHandler() {
+    const uint16_t sp = Get(UC_X86_REG_SP);
+    if (sp == static_cast<uint16_t>(call_.spBefore - 2)) {
+      if (Get(UC_X86_REG_FLAGS) & 1) return End(Outcome::End::kBreak, 0);
+      Set(UC_X86_REG_SP, call_.spBefore);
+    } else if (sp != call_.spBefore) {
+      return Trouble("the INT 23h handler returned with SP " + Hex(sp, 4));
+    }
+    again_ = true;
+    againWrite_ = call_.write;
+    Jump(call_.cs, call_.ip);
+  }
+
+  void IssueCriticalError(int number, const Fault& fault) {
+    call_.write = number;
+    call_.fault = fault;
+    call_.registers = Save();
+    EnterHandler(0x24, kAfterCriticalHandler);
+    // AH: a write, and the answers allowed; AL the drive; DI the device's error code; BP:SI the device.
+    Set(UC_X86_REG_AX, static_cast<uint16_t>(((fault.before31 ? 0 : fault.allowed) << 8) | 0x0100 | 0x02));
+    Set(UC_X86_REG_DI, static_cast<uint16_t>(0x7F00 | fault.code));
+    Set(UC_X86_REG_BP, kDosCode);
+    Set(UC_X86_REG_SI, 0x0100);
+  }
+
+  // AL answers: 0 ignore, 1 retry, 2 abort, 3 fail; one that is not allowed DOS 3.1 and later turns
+  // into fail (ignore, retry) or abort (fail); before 3.1 everything but fail is allowed.
+  void AfterCriticalHandler() {
+    const Registers now = Save();
+    const Registers& before = call_.registers;
+    if (now.sp != call_.spBefore) return Trouble("the INT 24h handler returned with SP " + Hex(now.sp, 4));
+    if (now.bx != before.bx || now.cx != before.cx || now.dx != before.dx || now.ds != before.ds ||
+        now.es != before.es || now.ss != before.ss) {
+      return Trouble("the INT 24h handler did not keep BX, CX, DX, DS, ES and SS");
+    }
+    const Fault& fault = call_.fault;
+    const bool ignore = fault.before31 || (fault.allowed & kAllowIgnore);
+    const bool retry = fault.before31 || (fault.allowed & kAllowRetry);
+    const bool fail = !fault.before31 && (fault.allowed & kAllowFail);
+    int answer = now.ax & 0xFF;
+    if (answer > 3) return Trouble("INT 24h answered " + std::to_string(answer));
+    if ((answer == 0 && !ignore) || (answer == 1 && !retry)) answer = 3;
+    if (answer == 3 && !fail) answer = 2;
+    Restore(before);
+    switch (answer) {
+      case 0:  // as if the write had gone
+        Set(UC_X86_REG_AX, before.cx);
+        SetCarry(false);
+        return Jump(call_.cs, static_cast<uint16_t>(call_.ip + 2));
+      case 1:
+        again_ = true;
+        againWrite_ = call_.write;
+        return Jump(call_.cs, call_.ip);
+      case 2:
+        return End(Outcome::End::kCriticalAbort, 0);
+      default:
+        Set(UC_X86_REG_AX, kFailOnInt24);
+        SetCarry(true);
+        return Jump(call_.cs, static_cast<uint16_t>(call_.ip + 2));
+    }
+  }
+
+  uc_engine* uc_ = nullptr;
+  const Setup& setup_;
+  Outcome outcome_;
+  std::map<int, bool> faultsDone_;
+  bool again_ = false;  // the next write is the last one made again
+  int againWrite_ = 0;
+  bool pushfDone_ = false;
+  struct {
+    uint16_t cs, ip, spBefore;
+    int write;
+    Fault fault;
+    Registers registers;
+  } call_ = {};
+};
+
+}  // namespace
+
+Outcome Run(const std::vector<uint8_t>& image, const Setup& setup) { return Machine(image, setup).Run(); }
+
+std::vector<uint8_t> Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace dos

@@ -1,0 +1,229 @@
+// The real .COM bytes in the model PC: the case table, faults at the first, a middle and the last
+// write, a PC before the 386 and one without a coprocessor; and the model's own probe.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+#include "tests/cases.h"
+#include "tests/dos_machine/machine.h"
+
+namespace {
+
+using dos::Fault;
+using Kind = dos::Fault::Kind;
+
+std::string Path(const char* variable) {
+  const char* value = getenv(variable);
+  return value == nullptr ? std::string() : value;
+}
+
+const std::vector<uint8_t>& Program(const std::string& name) {
+  static const std::vector<uint8_t> prendiva = dos::Load(Path("DOS_PROGRAMS") + "/PRENDIVA.COM");
+  static const std::vector<uint8_t> selkomar = dos::Load(Path("DOS_PROGRAMS") + "/SELKOMAR.COM");
+  return name == "prendiva" ? prendiva : selkomar;
+}
+
+std::string Tail(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const std::string& argument : arguments) {
+    if (!argument.empty()) tail += " " + argument;
+  }
+  return tail;
+}
+
+std::string Troubles(const dos::Outcome& outcome) {
+  std::string all;
+  for (const std::string& trouble : outcome.trouble) all += trouble + "; ";
+  return all;
+}
+
+// The model first: its INT 23h and INT 24h return paths, taken by a probe of known behaviour.
+TEST(Model, ProbeTakesEveryReturnPath) {
+  dos::Setup setup;
+  setup.console = true;
+  setup.faults = {
+      {0, {Kind::kBreakAtEntry}},
+      {1, {Kind::kBreakAtEntry}},
+      {2, {Kind::kCriticalError, 2, dos::kAllowFail}},
+      {4, {Kind::kCriticalError, 2, dos::kAllowIgnore}},
+      {6, {Kind::kCriticalError, 2, dos::kAllowFail}},
+      {8, {Kind::kCriticalError, 2, dos::kAllowRetry | dos::kAllowFail}},
+      {10, {Kind::kBreakPartWay, 0, 0, false, 1}},
+      {11, {Kind::kBreakAtEntry}},
+  };
+  const dos::Outcome outcome = dos::Run(dos::Load(Path("DOS_PROBE")), setup);
+  EXPECT_EQ(outcome.output, "12FCF6C778");
+  EXPECT_EQ(outcome.end, dos::Outcome::End::kBreak);
+  EXPECT_TRUE(outcome.trouble.empty()) << Troubles(outcome);
+}
+
+// FLAGS after POPF of F000h then PUSHF, as each processor shows them, and a coprocessor opcode.
+TEST(Model, ProcessorsAsTheyAre) {
+  const std::vector<uint8_t> flagsProbe = {
+      0xB8, 0x00, 0xF0, 0x50, 0x9D, 0x9C, 0x58, 0x88, 0x26, 0x00, 0x02,  // AH = FLAGS high byte
+      0xB4, 0x40, 0xBB, 0x01, 0x00, 0xB9, 0x01, 0x00, 0xBA, 0x00, 0x02, 0xCD, 0x21,  // write it
+      0xB8, 0x00, 0x4C, 0xCD, 0x21};
+  const struct {
+    dos::Processor processor;
+    char high;
+  } rows[] = {{dos::Processor::k8086, '\xF0'}, {dos::Processor::k286, '\x00'}, {dos::Processor::k386, '\x70'}};
+  for (const auto& row : rows) {
+    dos::Setup setup;
+    setup.processor = row.processor;
+    const dos::Outcome outcome = dos::Run(flagsProbe, setup);
+    EXPECT_EQ(outcome.output, std::string(1, row.high)) << static_cast<int>(row.processor);
+    EXPECT_TRUE(outcome.trouble.empty()) << Troubles(outcome);
+  }
+  const std::vector<uint8_t> fninit = {0xDB, 0xE3, 0xCD, 0x20};
+  EXPECT_NE(Troubles(dos::Run(fninit, dos::Setup{})).find("coprocessor"), std::string::npos);
+  const std::vector<uint8_t> movzx = {0x66, 0x0F, 0xB7, 0xE4, 0xCD, 0x20};
+  dos::Setup on286;
+  on286.processor = dos::Processor::k286;
+  EXPECT_NE(Troubles(dos::Run(movzx, on286)).find("does not exist"), std::string::npos);
+}
+
+// Every case of the table, to a file and to the console, byte for byte.
+TEST(Programs, CaseTable) {
+  int ran = 0;
+  for (const cases::Case& c : cases::Load(CASES_FILE)) {
+    const std::string tail = Tail(c.arguments);
+    if (!(c.onlyOn.empty() || c.onlyOn == "dos") || tail.size() > 126) continue;
+    for (const bool console : {false, true}) {
+      dos::Setup setup;
+      setup.tail = tail;
+      setup.console = console;
+      const dos::Outcome outcome = dos::Run(Program(c.program), setup);
+      const std::string where = "cases.txt line " + std::to_string(c.line) + (console ? " on the console" : " to a file");
+      EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437)) << where;
+      EXPECT_EQ(outcome.status, c.status) << where;
+      EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
+      ++ran;
+    }
+  }
+  EXPECT_GT(ran, 0);
+}
+
+TEST(Programs, TodaysDateWithAxLeftChanged) {
+  const struct {
+    const char* program;
+    const char* tail;
+    uint16_t year, month, day;
+    const char* expected;
+  } rows[] = {
+      {"prendiva", "", 2009, 1, 25, "2454857\r\n"},
+      {"prendiva", " /set", 2099, 12, 31, "@set datenum_=2488069\r\n"},
+      {"selkomar", " /set", 1980, 1, 1,
+       "@set dd_=1\r\n@set ddpad_=01\r\n@set mm_=1\r\n@set mmpad_=01\r\n@set yyyy_=1980\r\n"},
+  };
+  for (const auto& row : rows) {
+    dos::Setup setup;
+    setup.tail = row.tail;
+    setup.year = row.year;
+    setup.month = row.month;
+    setup.day = row.day;
+    const dos::Outcome outcome = dos::Run(Program(row.program), setup);
+    EXPECT_EQ(outcome.output, row.expected) << row.program << row.tail;
+    EXPECT_TRUE(outcome.trouble.empty()) << Troubles(outcome);
+  }
+}
+
+TEST(Programs, RefusedBeforeThe386) {
+  for (const char* program : {"prendiva", "selkomar"}) {
+    for (const dos::Processor processor : {dos::Processor::k8086, dos::Processor::k286}) {
+      dos::Setup setup;
+      setup.tail = " 25 1 2009";
+      setup.processor = processor;
+      const dos::Outcome outcome = dos::Run(Program(program), setup);
+      EXPECT_EQ(outcome.output, "Needs an 80386 or later\r\n") << program;
+      EXPECT_EQ(outcome.status, 254) << program;
+      EXPECT_TRUE(outcome.trouble.empty()) << program << ": " << Troubles(outcome);
+    }
+  }
+}
+
+// What a run must show after a fault at a write: the output before that write (or all of it), and
+// then, for a failed write, the run-time error line with its number.
+struct Expectation {
+  int status;
+  enum { kPrefixThenErrorLine, kWhole, kPrefix } output;
+};
+
+struct FaultRow {
+  const char* name;
+  Fault fault;
+  bool onConsoleOnly;
+  Expectation expected;
+};
+
+TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastWrite) {
+  const FaultRow rows[] = {
+      {"write error 5", {Kind::kError, 5}, false, {5, Expectation::kPrefixThenErrorLine}},
+      {"short write", {Kind::kShortWrite}, false, {101, Expectation::kPrefixThenErrorLine}},
+      {"critical error, fail allowed", {Kind::kCriticalError, 2, dos::kAllowFail | dos::kAllowRetry | dos::kAllowIgnore},
+       false, {152, Expectation::kPrefixThenErrorLine}},
+      {"critical error, only ignore allowed", {Kind::kCriticalError, 0, dos::kAllowIgnore}, false,
+       {150, Expectation::kPrefixThenErrorLine}},
+      {"critical error before DOS 3.1", {Kind::kCriticalError, 12, 0, true}, false,
+       {162, Expectation::kPrefixThenErrorLine}},
+      {"break at entry", {Kind::kBreakAtEntry}, false, {255, Expectation::kWhole}},
+      {"break part-way on the console", {Kind::kBreakPartWay, 0, 0, false, 1}, true, {255, Expectation::kPrefix}},
+  };
+  const struct {
+    const char* program;
+    const char* tail;
+  } runs[] = {{"prendiva", " 25 1 2009 /set"}, {"prendiva", " /?"}, {"selkomar", " 2454857 /set"},
+              {"selkomar", " /x"}};
+  const std::regex errorLine("Runtime error [0-9]{3} at 1000:[0-9A-F]{4}\\.\r\n");
+  for (const auto& run : runs) {
+    for (const bool console : {false, true}) {
+      dos::Setup setup;
+      setup.tail = run.tail;
+      setup.console = console;
+      const dos::Outcome normal = dos::Run(Program(run.program), setup);
+      ASSERT_TRUE(normal.trouble.empty()) << Troubles(normal);
+      const int last = normal.writes - 1;
+      for (const int write : {0, last / 2, last}) {
+        for (const FaultRow& row : rows) {
+          if (row.onConsoleOnly && !console) continue;
+          const std::string where = std::string(run.program) + run.tail + (console ? " on the console, " : " to a file, ") +
+                                    row.name + " at write " + std::to_string(write);
+          setup.faults = {{write, row.fault}};
+          const dos::Outcome outcome = dos::Run(Program(run.program), setup);
+          EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
+          const size_t start = normal.writeStarts[static_cast<size_t>(write)];
+          // A console shows each write at once, so a break there ends what it shows; held output goes whole.
+          const bool held = !console;
+          int status = row.expected.status;
+          auto output = row.expected.output;
+          if (output == Expectation::kWhole && !held) output = Expectation::kPrefix;
+          EXPECT_EQ(outcome.status, status) << where;
+          const size_t end = write == last ? normal.output.size() : normal.writeStarts[static_cast<size_t>(write) + 1];
+          // What the device took of the faulty write itself.
+          const size_t taken = row.fault.kind == Kind::kShortWrite ? end - start - 1 : row.fault.bytes;
+          const std::string before = normal.output.substr(0, start + taken);
+          switch (output) {
+            case Expectation::kWhole:
+              EXPECT_EQ(outcome.output, normal.output) << where;
+              break;
+            case Expectation::kPrefix:
+              EXPECT_EQ(outcome.output, before) << where;
+              break;
+            case Expectation::kPrefixThenErrorLine:
+              ASSERT_GE(outcome.output.size(), before.size()) << where;
+              EXPECT_EQ(outcome.output.substr(0, before.size()), before) << where;
+              EXPECT_TRUE(std::regex_match(outcome.output.substr(before.size()), errorLine))
+                  << where << ": " << outcome.output.substr(before.size());
+              EXPECT_EQ(outcome.output.substr(before.size(), 17), "Runtime error " + std::to_string(1000 + status).substr(1))
+                  << where;
+              break;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
