@@ -23,3 +23,19 @@ set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-
 
 # The programs, the worked examples and a short READ.ME, all 8.3 names.
 daynumber_zip_archive(DAYNUM10 PRENDIVA SELKOMAR doc/EXAMPLES.TXT doc/dos/READ.ME)
+
+# The same as a FreeDOS package: APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM.
+set(freedos ${CMAKE_BINARY_DIR}/freedos)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/DAYNUM.ZIP
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${freedos}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${freedos}/APPINFO ${freedos}/BIN ${freedos}/DOC/DAYNUM
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/dos/DAYNUM.LSM ${freedos}/APPINFO
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PRENDIVA> $<TARGET_FILE:SELKOMAR> ${freedos}/BIN
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${CMAKE_SOURCE_DIR}/doc/dos/READ.ME
+          ${freedos}/DOC/DAYNUM
+  COMMAND ${CMAKE_COMMAND} -E chdir ${freedos} ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/DAYNUM.ZIP --format=zip
+          APPINFO BIN DOC
+  DEPENDS PRENDIVA SELKOMAR ${CMAKE_SOURCE_DIR}/doc/dos/DAYNUM.LSM ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT
+          ${CMAKE_SOURCE_DIR}/doc/dos/READ.ME
+  VERBATIM)
+add_custom_target(freedos_package ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The FreeDOS package as FreeDOS's package tools take it: APPINFO\DAYNUM.LSM, BIN, DOC\DAYNUM, 8.3
+# names only, an LSM record in CR LF that names the package and its version, the very .COM files.
+#   check_freedos_package.sh BUILD_DIR
+set -u
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+listing=$(cmake -E tar tf "$build/DAYNUM.ZIP" | grep -v '/$' | sort | tr '\n' ' ')
+check "DAYNUM.ZIP holds: $listing" test "$listing" = \
+  "APPINFO/DAYNUM.LSM BIN/PRENDIVA.COM BIN/SELKOMAR.COM DOC/DAYNUM/EXAMPLES.TXT DOC/DAYNUM/READ.ME "
+for name in $listing; do
+  check "$name is an 8.3 name in capitals" sh -c "echo '$name' | grep -Eq '^([A-Z0-9_]{1,8}/)*[A-Z0-9_]{1,8}(\\.[A-Z0-9_]{1,3})?\$'"
+done
+(cd "$work" && cmake -E tar xf "$build/DAYNUM.ZIP")
+for program in PRENDIVA SELKOMAR; do
+  check "BIN/$program.COM is the build's" cmp -s "$work/BIN/$program.COM" "$build/$program.COM"
+done
+lsm="$work/APPINFO/DAYNUM.LSM"
+check "the LSM opens with Begin3" test "$(head -n 1 "$lsm")" = $'Begin3\r'
+check "the LSM closes with End" test "$(tail -n 1 "$lsm")" = $'End\r'
+check "the LSM names the package" grep -q $'^Title: *DAYNUM\r$' "$lsm"
+check "the LSM names the version" grep -q $'^Version: *1.0\r$' "$lsm"
+check "every LSM line ends in CR LF" sh -c "! grep -qv \$'\\r\$' '$lsm'"
+echo "freedos package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
