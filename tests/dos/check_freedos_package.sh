@@ -26,6 +26,7 @@ check "the LSM opens with Begin3" test "$(head -n 1 "$lsm")" = $'Begin3\r'
 check "the LSM closes with End" test "$(tail -n 1 "$lsm")" = $'End\r'
 check "the LSM names the package" grep -q $'^Title: *DAYNUM\r$' "$lsm"
 check "the LSM names the version" grep -q $'^Version: *1.0\r$' "$lsm"
-check "every LSM line ends in CR LF" sh -c "! grep -qv \$'\\r\$' '$lsm'"
+every_line_ends_in_cr_lf() { ! grep -qv $'\r$' "$1"; }
+check "every LSM line ends in CR LF" every_line_ends_in_cr_lf "$lsm"
 echo "freedos package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
