@@ -1,7 +1,9 @@
-// The two conversions as they are, beside the classic integer algorithms, per call and over the domain.
+// The two conversions as they are, beside their defining double-precision steps and the classic
+// integer algorithms, per call and over the domain.
 #include <benchmark/benchmark.h>
 
 #include "calendar/calendar.h"
+#include "tests/defining_calendar.h"
 #include "tests/reference_calendar.h"
 
 namespace {
@@ -10,15 +12,22 @@ int32_t IntegerDayNumber(int day, int month, int year) { return reference::DayNu
 CalendarDate IntegerDate(int32_t n) { return reference::Date(n); }
 
 // Dates walk the domain so that neither branch nor the inputs are predictable to the optimiser.
-void DayNumberFromDateCall(benchmark::State& state) {
+template <typename Convert>
+void DayNumberCalls(benchmark::State& state, Convert convert) {
   int16_t day = 1, month = 1, year = 1500;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DayNumberFromDate(day, month, year));
+    benchmark::DoNotOptimize(convert(day, month, year));
     day = static_cast<int16_t>(day % 28 + 1);
     month = static_cast<int16_t>(month % 12 + 1);
     year = static_cast<int16_t>(year == 9999 ? 1500 : year + 1);
   }
 }
+
+void DayNumberFromDateCall(benchmark::State& state) {
+  DayNumberCalls(state, [](int16_t d, int16_t m, int16_t y) { return DayNumberFromDate(d, m, y); });
+}
+
+void DefiningDayNumberCall(benchmark::State& state) { DayNumberCalls(state, defining::DayNumberFromDate); }
 
 void IntegerDayNumberCall(benchmark::State& state) {
   int day = 1, month = 1, year = 1500;
@@ -30,13 +39,20 @@ void IntegerDayNumberCall(benchmark::State& state) {
   }
 }
 
-void DateFromDayNumberCall(benchmark::State& state) {
+template <typename Convert>
+void DateCalls(benchmark::State& state, Convert convert) {
   DayNumber n = kFirstDayNumber;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DateFromDayNumber(n));
+    benchmark::DoNotOptimize(convert(n));
     n = n >= kLastDayNumber - 7919 ? kFirstDayNumber : n + 7919;
   }
 }
+
+void DateFromDayNumberCall(benchmark::State& state) {
+  DateCalls(state, [](DayNumber n) { return DateFromDayNumber(n); });
+}
+
+void DefiningDateCall(benchmark::State& state) { DateCalls(state, defining::DateFromDayNumber); }
 
 void IntegerDateCall(benchmark::State& state) {
   int32_t n = kFirstDayNumber;
@@ -65,6 +81,10 @@ void WholeDomainRoundTrip(benchmark::State& state) {
             [](int16_t d, int16_t m, int16_t y) { return DayNumberFromDate(d, m, y); });
 }
 
+void DefiningWholeDomainRoundTrip(benchmark::State& state) {
+  RoundTrip(state, defining::DateFromDayNumber, defining::DayNumberFromDate);
+}
+
 void IntegerWholeDomainRoundTrip(benchmark::State& state) {
   RoundTrip(state, IntegerDate, IntegerDayNumber);
 }
@@ -72,9 +92,12 @@ void IntegerWholeDomainRoundTrip(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DayNumberFromDateCall);
+BENCHMARK(DefiningDayNumberCall);
 BENCHMARK(IntegerDayNumberCall);
 BENCHMARK(DateFromDayNumberCall);
+BENCHMARK(DefiningDateCall);
 BENCHMARK(IntegerDateCall);
 BENCHMARK(WholeDomainRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefiningWholeDomainRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(IntegerWholeDomainRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
