@@ -6,11 +6,7 @@ set -u
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+. "$(dirname "$0")/../checks.sh"
 listing=$(cmake -E tar tf "$build/DAYNUM.ZIP" | grep -v '/$' | sort | tr '\n' ' ')
 check "DAYNUM.ZIP holds: $listing" test "$listing" = \
   "APPINFO/DAYNUM.LSM BIN/PRENDIVA.COM BIN/SELKOMAR.COM DOC/DAYNUM/EXAMPLES.TXT DOC/DAYNUM/READ.ME "
@@ -28,5 +24,4 @@ check "the LSM names the package" grep -q $'^Title: *DAYNUM\r$' "$lsm"
 check "the LSM names the version" grep -q $'^Version: *1.0\r$' "$lsm"
 every_line_ends_in_cr_lf() { ! grep -qv $'\r$' "$1"; }
 check "every LSM line ends in CR LF" every_line_ends_in_cr_lf "$lsm"
-echo "freedos package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "freedos package"

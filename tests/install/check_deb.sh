@@ -6,11 +6,7 @@ set -u
 build=$1 libc=$2
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null; then echo "not root: skipped"; exit 77; fi
 if dpkg-query -W daynumber-tools >/dev/null 2>&1; then echo "daynumber-tools is installed already: skipped"; exit 77; fi
-passed=0 failed=0
-check() {
-  local what=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+. "$(dirname "$0")/../checks.sh"
 (cd "$build" && cpack -G DEB >/dev/null) || { echo "FAILED: cpack"; exit 1; }
 deb=$(ls "$build"/daynumber-tools_*.deb)
 lint=$(lintian --fail-on error,warning --pedantic "$deb" 2>&1 | grep -v '^running with root privileges')
@@ -35,5 +31,4 @@ check "dpkg -r" dpkg -r daynumber-tools
 for file in /usr/bin/prendiva /usr/bin/selkomar /usr/share/man/man1/prendiva.1 /usr/share/doc/daynumber-tools; do
   check "$file removed" test ! -e "$file"
 done
-echo "deb: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "deb"

@@ -6,11 +6,7 @@ set -u
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+. "$(dirname "$0")/../checks.sh"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/prendiva bin/selkomar share/man/man1/prendiva.1.gz share/man/man1/selkomar.1.gz \
             share/doc/daynumber-tools/EXAMPLES.TXT share/doc/daynumber-tools/changelog.gz \
@@ -23,5 +19,4 @@ for page in prendiva selkomar; do
 done
 example=$(PATH="$prefix/bin:$PATH" sh -c 'start=$(prendiva 25 1 2009); selkomar $((start + 30))')
 check "the shell example prints 20090224, not '$example'" test "$example" = 20090224
-echo "install: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "install"
