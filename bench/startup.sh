@@ -36,9 +36,17 @@ instructions() {  # the user-space instructions of one run, output to a file as 
 }
 
 floor=$(instructions "$work/bare")
-# Side by side, interleaved by hyperfine's own order, so that a busy machine weighs on all alike.
-hyperfine -N --warmup 50 --runs 1000 --export-csv "$work/times.csv" "$work/bare" "$work/minimal" "${runs[@]}" >/dev/null 2>&1
-mean() { awk -F, -v c="$1" '$1 == c { printf "%.1f", $2 * 1e6 }' "$work/times.csv"; }
+# On one processor where taskset is there, to keep migrations out of the times.
+pin=$(command -v taskset >/dev/null && echo "taskset -c 1" || true)
+# Three rounds of every program in turn, so that a passing load on a shared machine weighs on all
+# of them; each program's time is the middle one of its three medians.
+for round in 1 2 3; do
+  $pin hyperfine -N --warmup 50 --runs 500 --export-csv "$work/times$round.csv" "$work/bare" "$work/minimal" "${runs[@]}" \
+    >/dev/null 2>&1
+done
+mean() {
+  awk -F, -v c="$1" '$1 == c { print $4 * 1e6 }' "$work"/times[123].csv | sort -n | sed -n 2p | xargs printf '%.1f'
+}
 floorTime=$(mean "$work/bare")
 
 printf '%-34s %12s %12s %7s\n' run instructions "wall (us)" ratio
