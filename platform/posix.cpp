@@ -71,11 +71,12 @@ int main(int argc, char** argv) {
   pieceCount = argc;
   pieces = argv;
   // A closed pipe is a failed write like any other, reported with its error number.
-  signal(SIGPIPE, SIG_IGN);
-  struct sigaction onInterrupt = {};
-  onInterrupt.sa_handler = OnInterrupt;
-  sigemptyset(&onInterrupt.sa_mask);
-  sigaction(SIGINT, &onInterrupt, nullptr);
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+  action.sa_handler = OnInterrupt;
+  sigaction(SIGINT, &action, nullptr);
   heldBack = isatty(kStandardOutput) == 0;
   ProgramEntry();
 }
