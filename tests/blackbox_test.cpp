@@ -65,8 +65,13 @@ TEST(Today, BothProgramsUseTheLocalDate) {
   // The zones 26 hours apart straddle two dates at every moment.
   const char* const saved = getenv("TZ");
   const std::string original = saved != nullptr ? saved : "";
-  for (const char* zone : {"", "UTC-14", "UTC+12"}) {
-    if (*zone != '\0') setenv("TZ", zone, 1);
+  // Then TZ unset: the system's own zone, /etc/localtime, for the C library of the test and of the programs.
+  for (const char* zone : {"", "UTC-14", "UTC+12", "unset"}) {
+    if (std::string(zone) == "unset") {
+      unsetenv("TZ");
+    } else if (*zone != '\0') {
+      setenv("TZ", zone, 1);
+    }
     tzset();
     SCOPED_TRACE(*zone != '\0' ? zone : "the inherited TZ");
     CheckTodaysDate();
