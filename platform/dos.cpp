@@ -78,7 +78,7 @@ void EndProcess(uint16_t status) {
   __builtin_unreachable();
 }
 
-void AwaitEnd() { EndProcess(255); }  // DOS has no threads: never reached
+void AwaitEnd() { EndProcess(255); }  // a second INT 23h while the first passes on held output
 
 }  // namespace platform
 

@@ -38,8 +38,8 @@ uint32_t CodeLocation(const void* address);
 
 // Ends the process at once; held-back output is the frame's business.
 [[noreturn]] void EndProcess(uint16_t status);
-// Waits for another thread of the process to end it; where the break runs on the program's own
-// thread this cannot be reached.
+// The run is already ending elsewhere: where the break has a thread of its own, wait for the end;
+// where it interrupts the program (a second break while the first passes on held output), end now.
 [[noreturn]] void AwaitEnd();
 
 }  // namespace platform

@@ -63,7 +63,7 @@ uint32_t CodeLocation(const void* address) {
 
 void EndProcess(uint16_t status) { _exit(status & 0xFF); }
 
-void AwaitEnd() { _exit(255); }  // the break runs on the program's own thread: never reached
+void AwaitEnd() { _exit(255); }  // a second SIGINT while the first passes on held output
 
 }  // namespace platform
 

@@ -61,7 +61,7 @@ uint32_t CodeLocation(const void*) { return 0x12AB34CD; }
 
 void EndProcess(uint16_t status) { throw Ended{status}; }
 
-void AwaitEnd() { throw Ended{-2}; }  // the fake break runs on the program's thread: never reached
+void AwaitEnd() { throw Ended{-2}; }  // the fake gives one break a run: not reached
 
 }  // namespace platform
 
