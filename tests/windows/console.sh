@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The programs on a real console under wine, which `script` provides without a display: Ctrl-C
-# while held output waits on a full pipe, Ctrl-C at whatever point a run has reached, and the usage
-# drawing read back from the screen under three output code pages.
+# while held output waits on a full pipe, Ctrl-C with nothing in flight, and the usage drawing read
+# back from the screen under three output code pages.
 #   console.sh PROGRAM_DIR DRIVER WORK_DIR WINEPREFIX
 # wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT), so only
 # Ctrl-C is sent; the programs' handler takes both alike.
@@ -21,24 +21,17 @@ on_console() { script -qec "wine console_driver.exe $*" /dev/null </dev/null >/d
 runs=("selkomar.exe /?" "selkomar.exe 2454857 /set" "prendiva.exe /?" "prendiva.exe /x")
 for run in "${runs[@]}"; do
   wine $run > normal.out
-  on_console break found.txt full $run
+  on_console break found.txt - $run
   { printf 'blocked 1\nstatus 255\n'; cat normal.out; } > want.txt
   check "Ctrl-C while blocked: $run" want.txt found.txt
 done
 
-# Ctrl-C at whatever point the run has reached, nothing blocked: the output is whole and once with
-# status 0 or 255, or, before the program has installed its handler, nothing at all.
-for attempt in 1 2 3 4 5 6; do
-  run="selkomar.exe /?"
-  wine $run > normal.out
-  on_console break found.txt free $run
-  status=$(sed -n 2p found.txt)
-  tail -n +3 found.txt > output.txt
-  case "$status" in
-    "status 0" | "status 255") check "Ctrl-C, attempt $attempt ($status): $run" normal.out output.txt ;;
-    "status 3221225786") : > empty.txt; check "Ctrl-C before the handler, attempt $attempt" empty.txt output.txt ;;
-    *) failed=$((failed + 1)); echo "FAILED: Ctrl-C, attempt $attempt: $status" ;;
-  esac
+# Ctrl-C with nothing in flight: each program stopped as it asks for today's date, its handler in
+# place and nothing written yet, ends with 255 at once and writes nothing.
+for run in "selkomar.exe /set" "prendiva.exe"; do
+  on_console idle found.txt - $run
+  printf 'stopped 1\nstatus 255\n' > want.txt
+  check "Ctrl-C with nothing in flight: $run" want.txt found.txt
 done
 
 # The usage lines on the screen: box characters in their columns on code pages 65001 and 437, the
