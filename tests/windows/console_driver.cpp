@@ -22,6 +22,17 @@ std::string CommandLine(int argc, char** argv, int first) {
   return line;
 }
 
+// The program's standard output on the handle given, its input and errors the driver's own.
+STARTUPINFOA WithOutput(HANDLE output) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  return startup;
+}
+
 DWORD Finish(PROCESS_INFORMATION& process) {
   WaitForSingleObject(process.hProcess, 20000);
   DWORD status = 0;
@@ -48,12 +59,7 @@ int Break(FILE* findings, std::string command) {
   if (!CreatePipe(&reader, &writer, &inherit, 4096)) return 2;
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
   const DWORD filled = FillPipe(writer);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = writer;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     return 3;
@@ -87,12 +93,7 @@ int Idle(FILE* findings, std::string command) {
   HANDLE reader, writer;
   if (!CreatePipe(&reader, &writer, &inherit, 65536)) return 2;
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = writer;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
                       &startup, &process)) {
@@ -177,12 +178,7 @@ int Draw(FILE* findings, UINT codePage, std::string command) {
   if (screen == INVALID_HANDLE_VALUE) return 5;
   CONSOLE_SCREEN_BUFFER_INFO before;
   GetConsoleScreenBufferInfo(screen, &before);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = screen;
-  startup.hStdError = screen;
+  STARTUPINFOA startup = WithOutput(screen);
   PROCESS_INFORMATION process;
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     return 3;
