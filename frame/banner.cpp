@@ -30,7 +30,7 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
 Text ContactLine() { return Literal("Issues: the project's tracker"); }
 
 Text ExamplesLine() {
-  return Literal("Examples: EXAMPLES.TXT in DAYNUM10.ZIP");
+  return Literal("Examples: EXAMPLES.TXT in DAYNUM10 archives");
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {
