@@ -1,11 +1,13 @@
+# One wine prefix for every test here, made and settled first.
+add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/prepare_prefix.sh ${CMAKE_BINARY_DIR}/wine/wineprefix)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 # The Windows programs in wine's cmd: the case table and the batch-file use cases, in one cmd run.
 add_test(NAME wine_cmd_cases
   COMMAND ${CMAKE_BINARY_DIR}/host/run_cases windows $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/work
           ${CMAKE_CURRENT_SOURCE_DIR}/windows ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
 add_test(NAME wine_failing_output
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
-# One wine prefix, made by whichever test comes first.
-set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON)
+set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED wine)
 add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=DAYNUM10-WIN64.zip
   "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;README.TXT" -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 # A console for the programs under wine: the break and the usage drawing, with a driver of our own.
@@ -14,9 +16,9 @@ target_link_options(console_driver PRIVATE -static)
 add_test(NAME wine_console
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh $<TARGET_FILE_DIR:prendiva> $<TARGET_FILE:console_driver>
           ${CMAKE_BINARY_DIR}/wine/console ${CMAKE_BINARY_DIR}/wine/wineprefix)
-set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON)
+set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED wine)
 # The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
 add_test(NAME windows_buffer_not_stored
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
-daynumber_timeout(120 wine_cmd_cases wine_failing_output wine_console)
+daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output wine_console)
 daynumber_timeout(10 windows_archive windows_buffer_not_stored)
