@@ -74,7 +74,7 @@ uint32_t CodeLocation(const void* address) {
 void EndProcess(uint16_t status) { ExitProcess(status); }
 
 void AwaitEnd() {
-  for (;;) Sleep(INFINITE);  // the break's own thread is ending the process
+  for (;;) Sleep(INFINITE);  // another thread of the process is ending it
 }
 
 }  // namespace platform
