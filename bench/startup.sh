@@ -44,17 +44,17 @@ for round in 1 2 3; do
   $pin hyperfine -N --warmup 50 --runs 500 --export-csv "$work/times$round.csv" "$work/bare" "$work/minimal" "${runs[@]}" \
     >/dev/null 2>&1
 done
-mean() {
+median() {
   awk -F, -v c="$1" '$1 == c { print $4 * 1e6 }' "$work"/times[123].csv | sort -n | sed -n 2p | xargs printf '%.1f'
 }
-floorTime=$(mean "$work/bare")
+floorTime=$(median "$work/bare")
 
 printf '%-34s %12s %12s %7s\n' run instructions "wall (us)" ratio
 printf '%-34s %12s %12s %7s\n' "no C library, write and exit" "$floor" "$floorTime" 1.00
 for run in "$work/minimal" "${runs[@]}"; do
   # shellcheck disable=SC2086
   count=$(instructions $run)
-  time=$(mean "$run")
+  time=$(median "$run")
   name=${run#"$build"/}
   [ "$run" = "$work/minimal" ] && name="static glibc C, write(2)"
   printf '%-34s %12s %12s %7s\n' "$name" "$count" "$time" "$(awk -v a="$time" -v b="$floorTime" 'BEGIN { printf "%.2f", a / b }')"

@@ -8,11 +8,12 @@ target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-r
 # Sanitizers need their runtime linked dynamically.
 option(DAYNUMBER_STATIC "Link the POSIX programs statically" ON)
 string(REPLACE "-gnu" "-musl" musl_triplet "${CMAKE_LIBRARY_ARCHITECTURE}")
-set(DAYNUMBER_MUSL_SPECS "/usr/lib/${musl_triplet}/musl-gcc.specs" CACHE FILEPATH "musl-tools' specs file for gcc")
-if(DAYNUMBER_STATIC AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${DAYNUMBER_MUSL_SPECS}")
+set(DAYNUMBER_MUSL_GCC_FILE "/usr/lib/${musl_triplet}/musl-gcc.specs" CACHE FILEPATH
+  "The file of musl-tools that points gcc at musl's headers, start files and library")
+if(DAYNUMBER_STATIC AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${DAYNUMBER_MUSL_GCC_FILE}")
   set(DAYNUMBER_LIBC musl)
   # The shared code is freestanding; only the platform layer sees the C library's headers.
-  target_compile_options(platform_posix PRIVATE -specs=${DAYNUMBER_MUSL_SPECS})
+  target_compile_options(platform_posix PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
 elseif(DAYNUMBER_STATIC)
   set(DAYNUMBER_LIBC glibc)
   message(NOTICE "prendiva and selkomar link glibc statically: musl-tools (apt-get install musl-tools) "
@@ -24,7 +25,7 @@ add_daynumber_program(selkomar daynumber-to-date platform_posix)
 foreach(program prendiva selkomar)
   target_link_options(${program} PRIVATE -Wl,--gc-sections $<$<BOOL:${DAYNUMBER_STATIC}>:-static>)
   if(DAYNUMBER_LIBC STREQUAL "musl")
-    target_link_options(${program} PRIVATE -specs=${DAYNUMBER_MUSL_SPECS})
+    target_link_options(${program} PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
   endif()
   if(DAYNUMBER_STATIC)
     # The compilers' identification strings, from the C library's objects too, are of no use to a user.

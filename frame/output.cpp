@@ -74,14 +74,10 @@ uint16_t Write(const char* bytes, size_t count, size_t* written) {
 
 [[noreturn]] void EndOnBreak() { EndProcessOnce(kBreakStatus, true); }
 
-// A break that came while the writer had the output is honoured as it gives the output up.
-void TakeOutput() {
-  Exchange(&writing, true);
-  if (IsSet(&breakRequested)) EndOnBreak();
-}
-
-void ReleaseOutput() {
-  Exchange(&writing, false);
+// The writer takes the output (true) or gives it up (false); a break that came meanwhile is
+// honoured here.
+void SetWriting(bool taken) {
+  Exchange(&writing, taken);
   if (IsSet(&breakRequested)) EndOnBreak();
 }
 
@@ -126,21 +122,21 @@ uint16_t Emit(const char* bytes, size_t count) {
   PutDigits(line + 26, location & 0xFFFF, 16, 4);
   const Text lineEnd = LineEndText();
   __builtin_memcpy(line + 31, lineEnd.bytes, lineEnd.size);
-  TakeOutput();
+  SetWriting(true);
   // Whatever was held went or was dropped with the failed write; a failure of this line has
   // nowhere left to be reported.
   Emit(line, 31 + lineEnd.size);
   PassOnHeld();
-  ReleaseOutput();
+  SetWriting(false);
   EndProcessOnce(error, false);
 }
 
 // Kept out of line so that the run-time error line can name the place that wrote.
 __attribute__((noinline)) void CheckedWrite(const char* bytes, size_t count) {
   if (count == 0) return;  // a 0-byte DOS write would cut a file at its pointer
-  TakeOutput();
+  SetWriting(true);
   const uint16_t error = Emit(bytes, count);
-  ReleaseOutput();
+  SetWriting(false);
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
 }
 
@@ -203,9 +199,9 @@ void Beep() { WriteText(Literal("\a")); }
 
 void EndProgram(uint16_t status) {
   // Held-back output that cannot be passed on is a failed write like any other.
-  TakeOutput();
+  SetWriting(true);
   const uint16_t error = PassOnHeld();
-  ReleaseOutput();
+  SetWriting(false);
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
   EndProcessOnce(status, false);
 }
