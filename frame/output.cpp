@@ -37,19 +37,18 @@ Text LineEndText() {
 constexpr uint16_t kShortWrite = 101;  // the output took fewer bytes than offered: a full disk
 constexpr uint16_t kBreakStatus = 255;
 
-// The break may come from a signal, INT 23h or a thread of its own, so these flags are only ever
-// exchanged, stored or loaded whole; the held bytes change only while the writer has `writing` set.
+// The break interrupts the program on every platform (a signal, INT 23h, a control thread that holds
+// the program's thread still) and never the other way round, and a break that ends the run does not
+// return. So what the program tests and then does cannot change in between, except by a break that
+// then ends the run. The flags are still stored and loaded whole, across the handler's entry.
 bool breakRequested;
-bool writing;
-bool ending;
+bool writing;    // the held bytes are being changed or passed on
+bool errorExit;  // the run-time error exit is under way: its line and its status stand
 
 char held[4096];
-size_t heldStart;  // [heldStart, heldEnd) is held and not yet passed on
-size_t heldEnd;
+size_t heldEnd;  // [0, heldEnd) is held and not yet passed on
 
-[[gnu::always_inline]] inline bool Exchange(bool* flag, bool value) {
-  return __atomic_exchange_n(flag, value, __ATOMIC_SEQ_CST);
-}
+[[gnu::always_inline]] inline void Store(bool* flag, bool value) { (void)__atomic_exchange_n(flag, value, __ATOMIC_SEQ_CST); }
 [[gnu::always_inline]] inline bool IsSet(const bool* flag) { return __atomic_load_n(flag, __ATOMIC_SEQ_CST); }
 
 // One write of bytes: 0, or the error number of a failed or short write.
@@ -59,49 +58,36 @@ uint16_t Write(const char* bytes, size_t count, size_t* written) {
   return *written < count ? kShortWrite : 0;
 }
 
-// The one way out of the run: whoever comes second waits for the first to end the process.
-[[noreturn]] void EndProcessOnce(uint16_t status, bool passOnHeld) {
-  if (Exchange(&ending, true)) platform::AwaitEnd();
-  // Failures here have nowhere left to be reported.
-  while (passOnHeld && heldStart < heldEnd) {
-    size_t written = 0;
-    Write(held + heldStart, heldEnd - heldStart, &written);
-    if (written == 0) break;
-    heldStart += written;
-  }
-  platform::EndProcess(status);
-}
-
-[[noreturn]] void EndOnBreak() { EndProcessOnce(kBreakStatus, true); }
-
-// The writer takes the output (true) or gives it up (false); a break that came meanwhile is
-// honoured here.
-void SetWriting(bool taken) {
-  Exchange(&writing, taken);
-  if (IsSet(&breakRequested)) EndOnBreak();
-}
-
+// What could not go is dropped, so that nothing comes twice or after the error line.
 uint16_t PassOnHeld() {
-  if (heldStart == heldEnd) return 0;
-  size_t written = 0;
-  const uint16_t error = Write(held + heldStart, heldEnd - heldStart, &written);
-  heldStart += written;
-  // A break that came meanwhile passes on the rest, once the output is given up.
-  if (IsSet(&breakRequested)) return 0;
-  // What could not go is dropped, so that nothing comes twice or after the error line.
-  heldStart = 0;
+  if (heldEnd == 0) return 0;
+  size_t written;
+  const uint16_t error = Write(held, heldEnd, &written);
   heldEnd = 0;
   return error;
+}
+
+// What is held goes once; a failure here has nowhere left to be reported.
+[[noreturn]] void EndOnBreak() {
+  PassOnHeld();
+  platform::EndProcess(kBreakStatus);
+}
+
+void TakeOutput() { Store(&writing, true); }
+
+// A break that came while the output was taken is honoured here.
+void GiveUpOutput() {
+  Store(&writing, false);
+  if (IsSet(&breakRequested)) EndOnBreak();
 }
 
 // Writes at once, or holds back; a text that does not fit passes on what is held first, and one
 // longer than the whole buffer then goes at once.
 uint16_t Emit(const char* bytes, size_t count) {
-  size_t written;
   if (platform::OutputHeldBack()) {
     if (count > sizeof held - heldEnd) {
       const uint16_t error = PassOnHeld();
-      if (error != 0 || IsSet(&breakRequested)) return error;
+      if (error != 0) return error;
     }
     if (count <= sizeof held) {
       __builtin_memcpy(held + heldEnd, bytes, count);
@@ -109,11 +95,13 @@ uint16_t Emit(const char* bytes, size_t count) {
       return 0;
     }
   }
+  size_t written;
   return Write(bytes, count, &written);
 }
 
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
+  Store(&errorExit, true);
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
   char line[] = "Runtime error NNN at XXXX:XXXX.\r\n";
@@ -122,21 +110,18 @@ uint16_t Emit(const char* bytes, size_t count) {
   PutDigits(line + 26, location & 0xFFFF, 16, 4);
   const Text lineEnd = LineEndText();
   __builtin_memcpy(line + 31, lineEnd.bytes, lineEnd.size);
-  SetWriting(true);
-  // Whatever was held went or was dropped with the failed write; a failure of this line has
-  // nowhere left to be reported.
-  Emit(line, 31 + lineEnd.size);
-  PassOnHeld();
-  SetWriting(false);
-  EndProcessOnce(error, false);
+  // Nothing is held: the failed write dropped it. A failure of this line has nowhere to be reported.
+  size_t written;
+  Write(line, 31 + lineEnd.size, &written);
+  platform::EndProcess(error);
 }
 
 // Kept out of line so that the run-time error line can name the place that wrote.
 __attribute__((noinline)) void CheckedWrite(const char* bytes, size_t count) {
   if (count == 0) return;  // a 0-byte DOS write would cut a file at its pointer
-  SetWriting(true);
+  TakeOutput();
   const uint16_t error = Emit(bytes, count);
-  SetWriting(false);
+  GiveUpOutput();
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
 }
 
@@ -199,23 +184,24 @@ void Beep() { WriteText(Literal("\a")); }
 
 void EndProgram(uint16_t status) {
   // Held-back output that cannot be passed on is a failed write like any other.
-  SetWriting(true);
+  TakeOutput();
   const uint16_t error = PassOnHeld();
-  SetWriting(false);
+  GiveUpOutput();
   if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
-  EndProcessOnce(status, false);
+  platform::EndProcess(status);
 }
 
 void StartOutput() {
   breakRequested = false;
   writing = false;
-  ending = false;
-  heldStart = 0;
+  errorExit = false;
   heldEnd = 0;
 }
 
 void OnBreakRequest() {
-  Exchange(&breakRequested, true);
+  if (IsSet(&errorExit)) return;
+  // Asked twice: the user will not wait for the first break's end, even where it is blocked.
+  if (__atomic_exchange_n(&breakRequested, true, __ATOMIC_SEQ_CST)) platform::EndProcess(kBreakStatus);
   // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
   if (!IsSet(&writing) || !platform::OutputHeldBack()) EndOnBreak();
 }

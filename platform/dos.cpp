@@ -78,8 +78,6 @@ void EndProcess(uint16_t status) {
   __builtin_unreachable();
 }
 
-void AwaitEnd() { EndProcess(255); }  // a second INT 23h while the first passes on held output
-
 }  // namespace platform
 
 void DosMain() {

@@ -30,7 +30,8 @@ Drawing OutputDrawing();
 bool OutputHeldBack();
 
 // One write of standard output, never of 0 bytes: 0 or the platform's error number (101 for a
-// full disk), and in *written how many bytes the output took.
+// full disk), and in *written how many bytes the output took; fewer than count only where the
+// output takes no more.
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written);
 
 // A code address as segment:offset, for the run-time error line.
@@ -38,15 +39,13 @@ uint32_t CodeLocation(const void* address);
 
 // Ends the process at once; held-back output is the frame's business.
 [[noreturn]] void EndProcess(uint16_t status);
-// The run is already ending elsewhere: where the break has a thread of its own, wait for the end;
-// where it interrupts the program (a second break while the first passes on held output), end now.
-[[noreturn]] void AwaitEnd();
 
 }  // namespace platform
 
 // The frame's answer to the console's break, for the platform to call however the break arrives
-// (a signal, INT 23h, a control handler's thread). Returns when the run cannot end at once:
-// held output is being changed or passed on, or the end is already under way.
+// (a signal, INT 23h, a control handler's thread), always as an interruption of the program: the
+// program does not run on until it returns. Returns when the run cannot end at once: held output
+// is being changed or passed on, or the run-time error exit is under way.
 void OnBreakRequest();
 
 // The program's own run, defined once by each program.

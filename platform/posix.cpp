@@ -47,14 +47,22 @@ LineEnd OutputLineEnd() { return LineEnd::kLf; }
 Drawing OutputDrawing() { return Drawing::kUtf8; }
 bool OutputHeldBack() { return heldBack; }
 
+// A signal (a break, a stop and continue) may cut a write short: it goes on, so that only an error
+// or an output that takes nothing more ends it early. The frame learns of a break once it is done.
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
-  for (;;) {
-    const ssize_t taken = write(kStandardOutput, bytes, count);
-    *written = taken > 0 ? static_cast<size_t>(taken) : 0;
-    if (taken >= 0) return 0;
-    // Interrupted before a byte went: the frame learns of a break once the write is done.
-    if (errno != EINTR) return ErrorNumber(errno);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t taken = write(kStandardOutput, bytes + done, count - done);
+    if (taken == 0) break;
+    if (taken > 0) {
+      done += static_cast<size_t>(taken);
+    } else if (errno != EINTR) {
+      *written = done;
+      return ErrorNumber(errno);
+    }
   }
+  *written = done;
+  return 0;
 }
 
 uint32_t CodeLocation(const void* address) {
@@ -63,20 +71,24 @@ uint32_t CodeLocation(const void* address) {
 
 void EndProcess(uint16_t status) { _exit(status & 0xFF); }
 
-void AwaitEnd() { _exit(255); }  // a second SIGINT while the first passes on held output
-
 }  // namespace platform
 
 int main(int argc, char** argv) {
   pieceCount = argc;
   pieces = argv;
-  // A closed pipe is a failed write like any other, reported with its error number.
+  // A closed pipe and a file-size limit are failed writes like any other, reported with their numbers.
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
+  sigaction(SIGXFSZ, &action, nullptr);
+  // A second break must be able to end the first one's passing on of held output.
+  struct sigaction inherited;
   action.sa_handler = OnInterrupt;
-  sigaction(SIGINT, &action, nullptr);
+  action.sa_flags = SA_NODEFER;
+  sigaction(SIGINT, &action, &inherited);
+  // Started with the break ignored (nohup, a script's background job): it stays so, as asked.
+  if (inherited.sa_handler == SIG_IGN) sigaction(SIGINT, &inherited, nullptr);
   heldBack = isatty(kStandardOutput) == 0;
   ProgramEntry();
 }

@@ -24,10 +24,20 @@ uint16_t ErrorNumber(DWORD error) {
   return static_cast<uint16_t>(error > 0xFFFF ? 0xFFFF : error);
 }
 
-// Ctrl-C and Ctrl-Break arrive on a thread of their own; the frame decides what they end.
+DWORD programThread;
+
+// Ctrl-C and Ctrl-Break arrive on a thread of their own; the program's thread is held still
+// meanwhile, so that the break interrupts it as a signal or INT 23h does elsewhere.
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const HANDLE program = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, programThread);
+  SuspendThread(program);
+  CONTEXT context;
+  context.ContextFlags = CONTEXT_CONTROL;
+  GetThreadContext(program, &context);  // SuspendThread only asks; this waits until the thread stands
   OnBreakRequest();
+  ResumeThread(program);
+  CloseHandle(program);
   return TRUE;
 }
 
@@ -73,13 +83,10 @@ uint32_t CodeLocation(const void* address) {
 
 void EndProcess(uint16_t status) { ExitProcess(status); }
 
-void AwaitEnd() {
-  for (;;) Sleep(INFINITE);  // another thread of the process is ending it
-}
-
 }  // namespace platform
 
 void WindowsStart() {
+  programThread = GetCurrentThreadId();
   tail = CommandTail();
   output = GetStdHandle(STD_OUTPUT_HANDLE);
   console = GetFileType(output) == FILE_TYPE_CHAR;

@@ -115,7 +115,7 @@ TEST(Break, InFlightWrite) {
       for (;; ++k) {
         fake::Setup setup = fake::Tail(run.tail);
         setup.holdBack = holdBack;
-        setup.breakInWrite = k;
+        setup.breaksInWrite = {k};
         const fake::Outcome outcome = fake::Run(run.program, setup);
         if (outcome.writes <= k) {
           EXPECT_EQ(outcome.output, normal);
@@ -156,17 +156,95 @@ TEST(Break, BetweenTexts) {
   }
 }
 
-// Held output longer than the buffer goes in full buffers, and a failure still ends the run.
-TEST(HeldOutput, LongerThanTheBuffer) {
-  fake::Setup setup = fake::Tail("/" + std::string(10000, 'x'));
-  setup.holdBack = true;
-  const fake::Outcome held = fake::Run(selkomar::Run, setup);
-  EXPECT_EQ(held.output, Normal(selkomar::Run, setup.pieces[0].c_str()));
-  EXPECT_EQ(held.status, 0);
-  EXPECT_EQ(held.writes, 3);
-  setup.failAfterBytes = 5000;
-  setup.failError = 101;
-  EXPECT_EQ(fake::Run(selkomar::Run, setup).status, 101);
+// Breaks meeting failing output, a second break, and a break during the run-time error exit. The
+// normal output of "selkomar 2454857" is one text "20090125" and one line end.
+TEST(Break, WithFailingOutputAndTwice) {
+  const std::string line = "Runtime error 032 at 12AB:34CD.\r\n";
+  const struct {
+    const char* what;
+    const char* tail;
+    bool holdBack;
+    long failAfterBytes;
+    uint16_t failError;
+    std::vector<long> breaksInWrite;
+    long breakAtLineEnd;
+    std::string output;
+    int status;
+  } rows[] = {
+      {"held, the output takes nothing", "2454857", true, 0, 0, {0}, -1, "", 255},
+      {"held, the output takes part", "2454857", true, 3, 0, {0}, -1, "200", 255},
+      {"held, the write fails", "2454857", true, 3, 32, {0}, -1, "200", 255},
+      {"direct, the write fails", "2454857", false, 3, 32, {0}, -1, "", 255},
+      {"two in one held write", "2454857", true, -1, 0, {0, 0}, -1, "", 255},
+      {"a second in the first one's passing on", "2454857", true, -1, 0, {0}, 0, "", 255},
+      {"a second when the first was honoured", "2454857 /set", true, -1, 0, {0, 1}, -1,
+       "@set dd_=25\r\n@set ddpad_=25\r\n@set mm_=1\r\n@set mmpad_=01\r\n@set yyyy_=2009\r\n", 255},
+      {"in the error line's write", "2454857", false, 3, 32, {1}, -1, "200" + line, 32},
+      {"twice in the error line's write", "2454857", true, 3, 32, {1, 1}, -1, "200" + line, 32},
+      {"as the error exit looks up the line end", "2454857", false, 3, 32, {}, 0, "200" + line, 32},
+  };
+  for (const auto& row : rows) {
+    fake::Setup setup = fake::Tail(row.tail);
+    setup.holdBack = row.holdBack;
+    setup.failAfterBytes = row.failAfterBytes;
+    setup.failError = row.failError;
+    setup.failOnce = true;
+    setup.breaksInWrite = row.breaksInWrite;
+    setup.breakAtLineEnd = row.breakAtLineEnd;
+    const fake::Outcome outcome = fake::Run(selkomar::Run, setup);
+    EXPECT_EQ(outcome.output, row.output) << row.what;
+    EXPECT_EQ(outcome.status, row.status) << row.what;
+  }
+}
+
+// The error line shows three digits; the status keeps the whole number (Windows' codes reach 1000s).
+TEST(FailedWrites, ErrorNumbersOfEveryWidth) {
+  const struct {
+    uint16_t error;
+    const char* shown;
+  } rows[] = {{5, "005"}, {101, "101"}, {998, "998"}, {999, "999"}, {1000, "999"}, {1392, "999"}, {65535, "999"}};
+  for (const auto& row : rows) {
+    fake::Setup setup = fake::Tail("2454857");
+    setup.failAfterBytes = 0;
+    setup.failError = row.error;
+    setup.failOnce = true;
+    const fake::Outcome outcome = fake::Run(selkomar::Run, setup);
+    EXPECT_EQ(outcome.output, "Runtime error " + std::string(row.shown) + " at 12AB:34CD.\r\n") << row.error;
+    EXPECT_EQ(outcome.status, row.error);
+  }
+}
+
+// The 4 KiB held buffer at its edges: the invalid-option report echoes an argument of any length
+// after about 180 bytes of other text, so it fits what is left, fits only an empty buffer, or fits
+// no buffer at all. A break in the first write (what is held, passed on before the argument) is
+// honoured after the argument, which was handed over before it. Outputs compared whole, shown short.
+TEST(HeldOutput, AtTheBuffersEdges) {
+  const struct {
+    size_t length;
+    long writes;
+  } rows[] = {{100, 1}, {3900, 1}, {4000, 2}, {4093, 2}, {4094, 3}, {4096, 3}, {4097, 3}, {10000, 3}};
+  for (const auto& row : rows) {
+    const std::string tail = "/" + std::string(row.length - 1, 'x');
+    const std::string normal = Normal(selkomar::Run, tail.c_str());
+    fake::Setup setup = fake::Tail(tail);
+    setup.holdBack = true;
+    const fake::Outcome held = fake::Run(selkomar::Run, setup);
+    EXPECT_TRUE(held.output == normal) << row.length << ": " << held.output.size() << " bytes";
+    EXPECT_EQ(held.status, 0) << row.length;
+    EXPECT_EQ(held.writes, row.writes) << row.length;
+
+    setup.breaksInWrite = {0};
+    const fake::Outcome broken = fake::Run(selkomar::Run, setup);
+    const size_t handedOver = row.writes > 1 ? normal.size() - 3 : normal.size();  // all but "\r\n\a"
+    EXPECT_TRUE(broken.output == normal.substr(0, handedOver)) << row.length << ": " << broken.output.size() << " bytes";
+    EXPECT_EQ(broken.status, 255) << row.length;
+
+    setup.breaksInWrite = {};
+    setup.failAfterBytes = 5000;
+    setup.failError = 101;
+    const fake::Outcome full = fake::Run(selkomar::Run, setup);
+    EXPECT_EQ(full.status, normal.size() > 5000 ? 101 : 0) << row.length;
+  }
 }
 
 TEST(Drivers, PositionalArgumentsAfterTheDateAreNotRead) {

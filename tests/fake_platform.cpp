@@ -40,7 +40,10 @@ bool OutputHeldBack() { return setup->holdBack; }
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
   if (count == 0) zeroByteWrite = true;
   // As a signal, INT 23h or a control thread would: the break comes while the write is in flight.
-  if (writes++ == setup->breakInWrite) OnBreakRequest();
+  const long write = writes++;
+  for (long k = std::count(setup->breaksInWrite.begin(), setup->breaksInWrite.end(), write); k > 0; --k) {
+    OnBreakRequest();
+  }
   if (setup->failAfterBytes >= 0 && !(failed && setup->failOnce)) {
     const size_t limit = static_cast<size_t>(setup->failAfterBytes);
     const size_t room = limit > output.size() ? limit - output.size() : 0;
@@ -60,8 +63,6 @@ uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
 uint32_t CodeLocation(const void*) { return 0x12AB34CD; }
 
 void EndProcess(uint16_t status) { throw Ended{status}; }
-
-void AwaitEnd() { throw Ended{-2}; }  // the fake gives one break a run: not reached
 
 }  // namespace platform
 

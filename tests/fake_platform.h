@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ struct Setup {
   platform::Drawing drawing = platform::Drawing::kCodePage437;
   bool holdBack = false;          // the frame holds output back, as for a file
   long failAfterBytes = -1;       // the output takes this many bytes, then writes fail
-  uint16_t failError = 101;
+  uint16_t failError = 101;       // 0: the failing write takes what fits and reports no error
   bool failOnce = false;          // only the first failing write fails
-  long breakInWrite = -1;         // a break arrives while this write is in flight (0-based)
+  std::vector<long> breaksInWrite;  // a break arrives while each of these writes is in flight
+                                    // (0-based; a write named twice gets two breaks)
   long breakAtLineEnd = -1;       // a break arrives, with no write in flight, as the frame looks up
                                   // the line end for the this-th time (0-based)
 };

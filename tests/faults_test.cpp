@@ -106,21 +106,27 @@ TEST(InjectedFaults, BreakAtEveryWrite) {
   }
 }
 
-// Held output goes in one write: a short one, or a failure, is reported with the error line after it.
+// Held output goes in one write. One cut short goes on with the rest (strace's faked count skips the
+// write, so the first bytes are missing); one that takes nothing, or fails, is reported with the
+// error line after it.
 TEST(InjectedFaults, HeldOutputFailing) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
   const struct {
     const char* injection;
-    const char* error;
-  } rows[] = {{"retval=3:when=1", "101"}, {"error=EIO:when=1", "005"}, {"error=ENOSPC:when=1", "101"},
-              {"error=EPIPE:when=1", "032"}};
+    size_t skipped;     // bytes of the normal output that the faked write claims
+    const char* error;  // of the error line, or "" for none
+  } rows[] = {{"retval=3:when=1", 3, ""},        {"retval=0:when=1", 0, "101"}, {"error=EIO:when=1", 0, "005"},
+              {"error=ENOSPC:when=1", 0, "101"}, {"error=EFBIG:when=1", 0, "101"}, {"error=EPIPE:when=1", 0, "032"},
+              {"error=EINTR:when=1", 0, ""}};
   for (const auto& run : kRuns) {
+    const std::string normal = Output(run.program, run.arguments);
     for (const auto& row : rows) {
       const Result result = process::RunCaptured(run.program, run.arguments, Strace(row.injection));
       std::string error;
-      EXPECT_EQ(BeforeErrorLine(result.output, &error), "") << run.program << ' ' << row.injection;
+      const std::string before = BeforeErrorLine(result.output, &error);
+      EXPECT_EQ(before, *row.error ? "" : normal.substr(row.skipped)) << run.program << ' ' << row.injection;
       EXPECT_EQ(error, row.error) << run.program << ' ' << row.injection;
-      EXPECT_EQ(result.status, std::stoi(row.error)) << run.program << ' ' << row.injection;
+      EXPECT_EQ(result.status, *row.error ? std::stoi(row.error) : 0) << run.program << ' ' << row.injection;
     }
   }
 }
