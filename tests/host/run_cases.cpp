@@ -51,7 +51,7 @@ std::string WithoutCr(std::string line) {
 }
 
 // Each example is "  Batch file for INTERPRETER:" and its lines, then "  It prints:" and its lines,
-// all indented by four blanks.
+// all indented by four blanks. One for "DOS and Windows cmd" runs in both.
 std::vector<Example> ExamplesOf(const fs::path& file, const Target& target) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> lines;
@@ -63,7 +63,10 @@ std::vector<Example> ExamplesOf(const fs::path& file, const Target& target) {
     return block;
   };
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != "  Batch file for " + target.examplesFor + ":") continue;
+    if (lines[i] != "  Batch file for " + target.examplesFor + ":" &&
+        lines[i] != "  Batch file for DOS and Windows cmd:") {
+      continue;
+    }
     ++i;
     Example example;
     example.name = "EX" + std::to_string(examples.size() + 1);
