@@ -5,6 +5,7 @@
 #   bench/startup.sh [BUILD_DIR]     (default build/default; built first if missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 build=${1:-build/default}
 for tool in valgrind hyperfine gcc; do
   command -v "$tool" >/dev/null || { echo "startup.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
@@ -29,43 +30,51 @@ void _start(void) {
 C
 gcc -O2 -static -nostdlib -fno-stack-protector -o "$work/bare" "$work/bare.c"
 
-runs=("$build/prendiva 25 1 2009" "$build/selkomar 2454857 /set" "$build/prendiva /set" "$build/selkomar /?")
+# Every program runs from one folder as ./NAME with an empty environment: the start-up reads the
+# environment and the program's path, so their size would change the counts and the times.
+cp "$build/prendiva" "$build/selkomar" "$work"
+runs=("./prendiva 25 1 2009" "./selkomar 2454857 /set" "./prendiva /set" "./selkomar /?")
+cd "$work"
+clean=(env -i)
 
 instructions() {  # the user-space instructions of one run, output to a file as in a batch job
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'
+  "${clean[@]}" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : //p'
 }
 
-floor=$(instructions "$work/bare")
+floor=$(instructions ./bare)
 # On one processor where taskset is there, to keep migrations out of the times.
-pin=$(command -v taskset >/dev/null && echo "taskset -c 1" || true)
+pin=$(command -v taskset >/dev/null && echo "$(command -v taskset) -c 1" || true)
 # Three rounds of every program in turn, so that a passing load on a shared machine weighs on all
 # of them; each program's time is the middle one of its three medians.
 for round in 1 2 3; do
-  $pin hyperfine -N --warmup 50 --runs 500 --export-csv "$work/times$round.csv" "$work/bare" "$work/minimal" "${runs[@]}" \
-    >/dev/null 2>&1
+  # shellcheck disable=SC2086
+  "${clean[@]}" $pin "$(command -v hyperfine)" -N --warmup 50 --runs 500 --export-csv "$work/times$round.csv" \
+    ./bare ./minimal "${runs[@]}" >/dev/null 2>&1
 done
 median() {
   awk -F, -v c="$1" '$1 == c { print $4 * 1e6 }' "$work"/times[123].csv | sort -n | sed -n 2p | xargs printf '%.1f'
 }
-floorTime=$(median "$work/bare")
+floorTime=$(median ./bare)
 
 printf '%-34s %12s %12s %7s\n' run instructions "wall (us)" ratio
 printf '%-34s %12s %12s %7s\n' "no C library, write and exit" "$floor" "$floorTime" 1.00
-for run in "$work/minimal" "${runs[@]}"; do
+for run in ./minimal "${runs[@]}"; do
   # shellcheck disable=SC2086
   count=$(instructions $run)
   time=$(median "$run")
-  name=${run#"$build"/}
-  [ "$run" = "$work/minimal" ] && name="static glibc C, write(2)"
+  name=${run#./}
+  [ "$run" = ./minimal ] && name="static glibc C, write(2)"
   printf '%-34s %12s %12s %7s\n' "$name" "$count" "$time" "$(awk -v a="$time" -v b="$floorTime" 'BEGIN { printf "%.2f", a / b }')"
 done
 
 echo
 echo "sizes in bytes (the native programs also stripped, as installed from the package):"
-for file in "$work/bare" "$work/minimal" "$build/prendiva" "$build/selkomar"; do
+for file in bare minimal prendiva selkomar; do
   strip -o "$work/stripped" "$file"
-  printf '  %-32s %8s %8s\n' "${file#"$work"/}" "$(stat -c %s "$file")" "$(stat -c %s "$work/stripped")"
+  printf '  %-32s %8s %8s\n' "$file" "$(stat -c %s "$file")" "$(stat -c %s "$work/stripped")"
 done
+cd "$root"
 for file in build/windows/prendiva.exe build/windows/selkomar.exe build/dos/PRENDIVA.COM build/dos/SELKOMAR.COM; do
   [ -f "$file" ] && printf '  %-32s %8s\n' "$file" "$(stat -c %s "$file")"
 done
