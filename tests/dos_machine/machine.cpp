@@ -212,8 +212,9 @@ class Machine {
           Trouble("IOCTL " + Hex(ax, 4) + " at " + Where());
           break;
         }
-        // CON: a character device, standard output; else a file on drive C:. AX is left changed.
-        Set(UC_X86_REG_DX, setup_.console ? 0x80D3 : 0x0002);
+        // CON: a character device (bit 7), standard input and output, special. A file on C: (drive
+        // 2) as DOS shows one freshly opened: bit 6, not yet written. AX is left changed.
+        Set(UC_X86_REG_DX, setup_.console ? 0x80D3 : 0x0042);
         Set(UC_X86_REG_AX, 0x5A5A);
         SetCarry(false);
         break;

@@ -1,6 +1,9 @@
 // A real-mode PC with a DOS of our own, modelled from DOS's documentation, that runs the real .COM
 // bytes: a PSP, the interrupt vector table, the INT 21h services the programs use, and INT 23h and
 // INT 24h issued into the program the way DOS issues them. Faults go in at any chosen write.
+//
+// IOCTL 4400h shows a redirected file as DOS shows a file not yet written (0042h on C:) and the
+// console as a character device (80D3h), so only bit 7 tells them apart.
 #pragma once
 
 #include <stdint.h>
