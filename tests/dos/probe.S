@@ -1,6 +1,6 @@
 # PROBE.COM: takes the DOS model's INT 23h and INT 24h return paths one by one and writes what it
-# sees, so that a fault of the model shows as a wrong byte. 8086 instructions only. The model's
-# test injects, write by write (counted from 0):
+# sees, so that a fault of the model shows as a wrong byte. 8086 instructions only, but in two of
+# the careless handlers below. The model's test injects, write by write (counted from 0):
 #   0 "1"  INT 23h at entry, the handler returns with IRET: the call is made again
 #   1 "2"  INT 23h at entry, CLC and RETF: made again
 #   2 "3"  INT 24h, fail allowed, answered fail              -> 3 "F" (CF set, AX 53h)
@@ -9,7 +9,12 @@
 #   8 "6"  INT 24h, retry allowed, answered retry, then fine -> 9 "C"
 #  10 "78" INT 23h after the first byte on the console, IRET: the whole call again, "778"
 #  11 "9"  INT 23h at entry, STC and RETF: the program is ended there
-# so the model must show "12FCF6C778", then an end by the break. Status 1 means it went on.
+# so the model must show "12FCF6C778", then an end by the break. Status 1 means it went on. An INT 24h
+# that comes with the probe's own DS, not DOS's, is answered with abort: the run ends after "12".
+# The first byte of the command tail picks a careless handler, whose slip the model must report:
+#   D  the INT 24h handler notes the error through the DS that DOS gave it
+#   E  the INT 24h handler returns with the upper half of EDI changed
+#   F  the INT 23h handler returns with FS changed
         .code16
         .section .text.start, "ax"
         .globl _start
@@ -67,7 +72,11 @@ onBreak:
         jmp     *breakReturns(%bx)
 returnWithIret:
         popw    %bx
-        iret
+        cmpb    $'F', 0x81
+        jne     1f
+        pushw   %ds
+        popw    %fs
+1:      iret
 returnClear:
         popw    %bx
         clc
@@ -78,10 +87,26 @@ returnSet:
         lret
 
 onCriticalError:
-        pushw   %bx
+        cmpb    $'D', %cs:0x81
+        jne     1f
+        movb    $1, noted          # careless: DS is DOS's here
+1:      pushw   %bx
+        pushw   %ds
+        movw    %ds, %bx
+        pushw   %cs
+        popw    %ds
+        movw    %bx, givenDs
+        movw    %cs, %bx
+        movb    $2, %al            # abort
+        cmpw    %bx, givenDs
+        je      2f
         movw    criticalErrors, %bx
         incw    criticalErrors
         movb    answers(%bx), %al
+        cmpb    $'E', 0x81
+        jne     2f
+        addl    $0x10000, %edi
+2:      popw    %ds
         popw    %bx
         iret
 
@@ -89,6 +114,8 @@ breakReturns:   .word returnWithIret, returnClear, returnWithIret, returnSet
 answers:        .byte 3, 0, 0, 1
 breaks:         .word 0
 criticalErrors: .word 0
+givenDs:        .word 0
+noted:          .byte 0
 one:            .ascii "1"
 two:            .ascii "2"
 three:          .ascii "3"

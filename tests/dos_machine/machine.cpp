@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 namespace dos {
@@ -17,21 +19,44 @@ constexpr uint16_t kAfterBreakHandler = 0x00;     // INT E1h: the program's INT 
 constexpr uint16_t kAfterCriticalHandler = 0x02;  // INT E2h: its INT 24h handler returned
 constexpr uint16_t kDefaultBreakHandler = 0x04;   // INT E3h: DOS's own INT 23h ends the program
 constexpr uint16_t kDefaultCriticalHandler = 0x06;  // INT E4h: DOS's own INT 24h aborts
+// DOS's own data, above the program's memory (its PSP says that ends at A000h), so that a slip
+// through DOS's DS cannot land in the program's own; it holds the header of drive C:'s driver.
+constexpr uint16_t kDosData = 0xE000;
+constexpr uint16_t kDeviceHeader = 0x0100;
 constexpr uint16_t kFailOnInt24 = 0x53;  // the error code of a call whose critical error was failed
 constexpr uint64_t kInstructionLimit = 50'000'000;
 
-struct Registers {
-  uint16_t ax, bx, cx, dx, si, di, bp, ds, es, ss, sp, flags;
-};
+// Every register a handler must give back, whole.
+enum Register { kEax, kEbx, kEcx, kEdx, kEsi, kEdi, kEbp, kEsp, kDs, kEs, kFs, kGs, kSs, kEflags, kRegisterCount };
+const struct {
+  int id;
+  const char* name;
+} kRegisters[kRegisterCount] = {
+    {UC_X86_REG_EAX, "EAX"}, {UC_X86_REG_EBX, "EBX"}, {UC_X86_REG_ECX, "ECX"}, {UC_X86_REG_EDX, "EDX"},
+    {UC_X86_REG_ESI, "ESI"}, {UC_X86_REG_EDI, "EDI"}, {UC_X86_REG_EBP, "EBP"}, {UC_X86_REG_ESP, "ESP"},
+    {UC_X86_REG_DS, "DS"},   {UC_X86_REG_ES, "ES"},   {UC_X86_REG_FS, "FS"},   {UC_X86_REG_GS, "GS"},
+    {UC_X86_REG_SS, "SS"},   {UC_X86_REG_EFLAGS, "FLAGS"}};
 
-const int kRegisterIds[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,
-                            UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS,
-                            UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_SP, UC_X86_REG_FLAGS};
+struct Registers {
+  uint32_t value[kRegisterCount];
+};
 
 std::string Hex(uint32_t value, int digits) {
   char text[16];
   snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
+}
+
+// The registers that differ, "EAX 00004000 -> 00014000, ...", those in `free` left out.
+std::string Changes(const Registers& before, const Registers& now, std::initializer_list<Register> free) {
+  std::string changes;
+  for (int r = 0; r < kRegisterCount; ++r) {
+    if (before.value[r] == now.value[r] || std::find(free.begin(), free.end(), r) != free.end()) continue;
+    const int digits = r >= kDs && r <= kSs ? 4 : 8;
+    changes += std::string(changes.empty() ? "" : ", ") + kRegisters[r].name + " " + Hex(before.value[r], digits) +
+               " -> " + Hex(now.value[r], digits);
+  }
+  return changes;
 }
 
 class Machine {
@@ -46,6 +71,13 @@ class Machine {
     uc_mem_write(uc_, Linear(kDosCode, 0), dosCode, sizeof dosCode);
     const uint8_t unexpected[] = {0xCD, 0xE5};
     uc_mem_write(uc_, Linear(kDosCode, 0x10), unexpected, sizeof unexpected);
+    // DOS's data: no byte of it zero, so that a stray write of anything shows; in it a block device's
+    // header: no next driver, its attributes, strategy and interrupt entries, one unit.
+    dosData_.resize(0x10000);
+    for (size_t i = 0; i < dosData_.size(); ++i) dosData_[i] = static_cast<uint8_t>(0x80 | (i * 37 >> 3));
+    const uint8_t header[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x42, 0x08, 0x20, 0x01, 0x30, 0x01, 0x01};
+    std::copy(std::begin(header), std::end(header), dosData_.begin() + kDeviceHeader);
+    uc_mem_write(uc_, Linear(kDosData, 0), dosData_.data(), dosData_.size());
     // The PSP: INT 20h at its start, the top of memory, the command tail closed by CR.
     const uint8_t int20[] = {0xCD, 0x20, 0x00, 0xA0};
     uc_mem_write(uc_, Linear(kPsp, 0), int20, sizeof int20);
@@ -75,6 +107,15 @@ class Machine {
   }
 
  private:
+  // A call of the program's INT 23h or INT 24h handler that has not returned yet.
+  struct HandlerCall {
+    uint16_t cs, ip;  // the INT 21h instruction
+    Call call;
+    Fault fault;
+    Registers atCall;   // as the program made the INT 21h call
+    Registers atEntry;  // as the INT 24h handler was entered
+  };
+
   static void OnInterrupt(uc_engine*, uint32_t number, void* machine) {
     static_cast<Machine*>(machine)->Interrupt(number);
   }
@@ -109,13 +150,18 @@ class Machine {
   }
   Registers Save() {
     Registers r;
-    uint16_t* fields = &r.ax;
-    for (size_t i = 0; i < std::size(kRegisterIds); ++i) fields[i] = Get(kRegisterIds[i]);
+    for (int i = 0; i < kRegisterCount; ++i) {
+      uint64_t value = 0;
+      uc_reg_read(uc_, kRegisters[i].id, &value);
+      r.value[i] = static_cast<uint32_t>(value);
+    }
     return r;
   }
   void Restore(const Registers& r) {
-    const uint16_t* fields = &r.ax;
-    for (size_t i = 0; i < std::size(kRegisterIds); ++i) Set(kRegisterIds[i], fields[i]);
+    for (int i = 0; i < kRegisterCount; ++i) {
+      uint64_t value = r.value[i];
+      uc_reg_write(uc_, kRegisters[i].id, &value);
+    }
   }
   void SetCarry(bool carry) {
     const uint16_t flags = Get(UC_X86_REG_FLAGS);
@@ -137,9 +183,21 @@ class Machine {
     uc_emu_stop(uc_);
   }
   void End(Outcome::End how, int status) {
+    CheckDosData("the run");
     outcome_.end = how;
     outcome_.status = status;
     uc_emu_stop(uc_);
+  }
+
+  // DOS's data is DOS's: a handler that wrote through the DS or ES it was given changed it.
+  bool CheckDosData(const std::string& who) {
+    std::vector<uint8_t> now(dosData_.size());
+    uc_mem_read(uc_, Linear(kDosData, 0), now.data(), now.size());
+    const auto differs = std::mismatch(dosData_.begin(), dosData_.end(), now.begin());
+    if (differs.first == dosData_.end()) return true;
+    Trouble(who + " changed DOS's memory at " + Hex(kDosData, 4) + ":" +
+            Hex(static_cast<uint32_t>(differs.first - dosData_.begin()), 4));
+    return false;
   }
 
   // Every instruction: none of the coprocessor's, and on an older processor none it lacks; its
@@ -184,15 +242,37 @@ class Machine {
       case 0x21: Dos(); break;
       case 0xE1: AfterBreakHandler(); break;
       case 0xE2: AfterCriticalHandler(); break;
-      case 0xE3: End(Outcome::End::kBreak, 0); break;
-      case 0xE4: End(Outcome::End::kCriticalAbort, 0); break;
+      case 0xE3: End(Outcome::End::kBreak, -1); break;
+      case 0xE4: End(Outcome::End::kCriticalAbort, -1); break;
       default: Trouble("INT " + Hex(number, 2) + " at " + Where()); break;
     }
   }
 
   void Dos() {
     const uint16_t ax = Get(UC_X86_REG_AX);
-    switch (ax >> 8) {
+    const uint8_t function = static_cast<uint8_t>(ax >> 8);
+    std::vector<size_t>& starts = outcome_.calls[function];
+    Call call{function, static_cast<int>(starts.size())};
+    if (again_) {
+      call = againCall_;
+      again_ = false;
+      if (call.function != function) return Trouble("the call made again is " + Hex(function, 2) + ", not " +
+                                                    Hex(call.function, 2));
+    } else {
+      starts.push_back(outcome_.output.size());
+    }
+    Fault fault;
+    const auto planned = setup_.faults.find(call);
+    if (planned != setup_.faults.end() &&
+        fired_[call] < (planned->second.kind == Fault::Kind::kBreakAtEntry ? planned->second.times : 1)) {
+      fault = planned->second;
+      ++fired_[call];
+    }
+    if (fault.kind == Fault::Kind::kBreakAtEntry) return IssueBreak(call);
+    if (fault.kind != Fault::Kind::kNone && function != kWrite) {
+      return Trouble("a write's fault at function " + Hex(function, 2));
+    }
+    switch (function) {
       case 0x09: {  // write a text up to "$"
         uint32_t at = Linear(Get(UC_X86_REG_DS), Get(UC_X86_REG_DX));
         for (char c; (c = static_cast<char>(ReadByte(at))) != '$'; ++at) outcome_.output += c;
@@ -218,13 +298,13 @@ class Machine {
         Set(UC_X86_REG_AX, 0x5A5A);
         SetCarry(false);
         break;
-      case 0x40: Write(); break;
+      case kWrite: Write(call, fault); break;
       case 0x4C: End(Outcome::End::kExit, ax & 0xFF); break;
-      default: Trouble("INT 21h function " + Hex(ax >> 8, 2) + " at " + Where()); break;
+      default: Trouble("INT 21h function " + Hex(function, 2) + " at " + Where()); break;
     }
   }
 
-  void Write() {
+  void Write(const Call& call, const Fault& fault) {
     const uint16_t count = Get(UC_X86_REG_CX);
     if (Get(UC_X86_REG_BX) != 1) return Trouble("a write to handle " + std::to_string(Get(UC_X86_REG_BX)));
     if (count == 0) {
@@ -233,20 +313,13 @@ class Machine {
       Set(UC_X86_REG_AX, 0);
       return SetCarry(false);
     }
-    if (!again_) outcome_.writeStarts.push_back(outcome_.output.size());
-    const int number = again_ ? againWrite_ : outcome_.writes++;
-    again_ = false;
-    Fault fault;
-    if (setup_.faults.count(number) != 0 && faultsDone_.count(number) == 0) {
-      fault = setup_.faults.at(number);
-      faultsDone_[number] = true;
-    }
     const uint32_t bytes = Linear(Get(UC_X86_REG_DS), Get(UC_X86_REG_DX));
     const auto deliver = [&](uint16_t n) {
       for (uint16_t i = 0; i < n; ++i) outcome_.output += static_cast<char>(ReadByte(bytes + i));
     };
     switch (fault.kind) {
       case Fault::Kind::kNone:
+      case Fault::Kind::kBreakAtEntry:
         deliver(count);
         Set(UC_X86_REG_AX, count);
         return SetCarry(false);
@@ -259,108 +332,130 @@ class Machine {
         return SetCarry(false);
       case Fault::Kind::kBreakPartWay:
         deliver(fault.bytes);
-        return IssueBreak(number);
-      case Fault::Kind::kBreakAtEntry:
-        return IssueBreak(number);
+        return IssueBreak(call);
       case Fault::Kind::kCriticalError:
-        return IssueCriticalError(number, fault);
+        return IssueCriticalError(call, fault);
     }
   }
 
   // DOS calls the handler as an interrupt, with the caller's registers, on the caller's stack.
-  void EnterHandler(int vector, uint16_t returnOffset) {
-    call_.cs = Get(UC_X86_REG_CS);
-    call_.ip = static_cast<uint16_t>(Get(UC_X86_REG_IP) - 2);
-    call_.spBefore = Get(UC_X86_REG_SP);
-    Push(Get(UC_X86_REG_FLAGS));
+  void EnterHandler(int vector, uint16_t returnOffset, const Call& call, const Fault& fault) {
+    HandlerCall handler;
+    handler.cs = Get(UC_X86_REG_CS);
+    handler.ip = static_cast<uint16_t>(Get(UC_X86_REG_IP) - 2);
+    handler.call = call;
+    handler.fault = fault;
+    handler.atCall = Save();
+    const uint16_t flags = Get(UC_X86_REG_FLAGS);
+    Push(flags);
     Push(kDosCode);
     Push(returnOffset);
+    Set(UC_X86_REG_FLAGS, flags & ~0x0300);  // as INT leaves them: TF and IF clear
     Jump(ReadWord(static_cast<uint32_t>(vector) * 4 + 2), ReadWord(static_cast<uint32_t>(vector) * 4));
+    handlers_.push_back(handler);
   }
 
-  void IssueBreak(int number) {
-    call_.write = number;
-    call_.registers = Save();
-    EnterHandler(0x23, kAfterBreakHandler);
-  }
-
-  // IRET, or RETF with CF clear: the call is made again, with the registers as the handler left
-  // them. RETF with CF set: the program is ended.
-  void AfterBreakHandler() {
-    const uint16_t sp = Get(UC_X86_REG_SP);
-    if (sp == static_cast<uint16_t>(call_.spBefore - 2)) {
-      if (Get(UC_X86_REG_FLAGS) & 1) return End(Outcome::End::kBreak, 0);
-      Set(UC_X86_REG_SP, call_.spBefore);
-    } else if (sp != call_.spBefore) {
-      return Trouble("the INT 23h handler returned with SP " + Hex(sp, 4));
+  // The handler that has just returned into DOS, or none when DOS called none.
+  bool Returned(int vector, HandlerCall* handler) {
+    if (handlers_.empty()) {
+      Trouble("a return into DOS's INT " + Hex(static_cast<uint32_t>(vector), 2) + " path that DOS never took");
+      return false;
     }
-    again_ = true;
-    againWrite_ = call_.write;
-    Jump(call_.cs, call_.ip);
+    *handler = handlers_.back();
+    handlers_.pop_back();
+    return true;
   }
 
-  void IssueCriticalError(int number, const Fault& fault) {
-    call_.write = number;
-    call_.fault = fault;
-    call_.registers = Save();
-    EnterHandler(0x24, kAfterCriticalHandler);
-    // AH: a write, and the answers allowed; AL the drive; DI the device's error code; BP:SI the device.
+  void IssueBreak(const Call& call) { EnterHandler(0x23, kAfterBreakHandler, call, Fault{}); }
+
+  // IRET, or RETF with CF clear: the call is made again, so every register must be as it came.
+  // RETF with CF set: the program is ended.
+  void AfterBreakHandler() {
+    HandlerCall handler;
+    if (!Returned(0x23, &handler)) return;
+    const uint16_t spBefore = static_cast<uint16_t>(handler.atCall.value[kEsp]);
+    const uint16_t sp = Get(UC_X86_REG_SP);
+    const bool iret = sp == spBefore;
+    if (!iret) {
+      if (sp != static_cast<uint16_t>(spBefore - 2)) return Trouble("the INT 23h handler returned with SP " + Hex(sp, 4));
+      if (Get(UC_X86_REG_FLAGS) & 1) return End(Outcome::End::kBreak, -1);
+      Set(UC_X86_REG_SP, spBefore);
+    }
+    if (!CheckDosData("the INT 23h handler")) return;
+    // After RETF the flags are the handler's own.
+    const std::string changes = iret ? Changes(handler.atCall, Save(), {}) : Changes(handler.atCall, Save(), {kEflags});
+    if (!changes.empty()) return Trouble("the INT 23h handler returned with " + changes);
+    again_ = true;
+    againCall_ = handler.call;
+    Jump(handler.cs, handler.ip);
+  }
+
+  void IssueCriticalError(const Call& call, const Fault& fault) {
+    EnterHandler(0x24, kAfterCriticalHandler, call, fault);
+    // AH: a write, and the answers allowed; AL the drive; DI the device's error code; BP:SI the
+    // device; DS and ES DOS's own.
     Set(UC_X86_REG_AX, static_cast<uint16_t>(((fault.before31 ? 0 : fault.allowed) << 8) | 0x0100 | 0x02));
     Set(UC_X86_REG_DI, static_cast<uint16_t>(0x7F00 | fault.code));
-    Set(UC_X86_REG_BP, kDosCode);
-    Set(UC_X86_REG_SI, 0x0100);
+    Set(UC_X86_REG_BP, kDosData);
+    Set(UC_X86_REG_SI, kDeviceHeader);
+    Set(UC_X86_REG_DS, kDosData);
+    Set(UC_X86_REG_ES, kDosData);
+    handlers_.back().atEntry = Save();
   }
 
-  // AL answers: 0 ignore, 1 retry, 2 abort, 3 fail; one that is not allowed DOS 3.1 and later turns
-  // into fail (ignore, retry) or abort (fail); before 3.1 everything but fail is allowed.
+  // The answer in AL, turned into what DOS does with it (see machine.h).
   void AfterCriticalHandler() {
+    HandlerCall handler;
+    if (!Returned(0x24, &handler)) return;
     const Registers now = Save();
-    const Registers& before = call_.registers;
-    if (now.sp != call_.spBefore) return Trouble("the INT 24h handler returned with SP " + Hex(now.sp, 4));
-    if (now.bx != before.bx || now.cx != before.cx || now.dx != before.dx || now.ds != before.ds ||
-        now.es != before.es || now.ss != before.ss) {
-      return Trouble("the INT 24h handler did not keep BX, CX, DX, DS, ES and SS");
+    const uint16_t sp = static_cast<uint16_t>(now.value[kEsp]);
+    if (sp != static_cast<uint16_t>(handler.atCall.value[kEsp])) {
+      return Trouble("the INT 24h handler returned with SP " + Hex(sp, 4));
     }
-    const Fault& fault = call_.fault;
+    if (!CheckDosData("the INT 24h handler")) return;
+    // What IRET gives back, and AL the answer.
+    Registers expected = handler.atEntry;
+    expected.value[kEsp] = handler.atCall.value[kEsp];
+    expected.value[kEflags] = handler.atCall.value[kEflags];
+    expected.value[kEax] = (expected.value[kEax] & ~0xFFu) | (now.value[kEax] & 0xFF);
+    const std::string changes = Changes(expected, now, {});
+    if (!changes.empty()) return Trouble("the INT 24h handler returned with " + changes);
+    const Fault& fault = handler.fault;
     const bool ignore = fault.before31 || (fault.allowed & kAllowIgnore);
     const bool retry = fault.before31 || (fault.allowed & kAllowRetry);
     const bool fail = !fault.before31 && (fault.allowed & kAllowFail);
-    int answer = now.ax & 0xFF;
+    int answer = now.value[kEax] & 0xFF;
     if (answer > 3) return Trouble("INT 24h answered " + std::to_string(answer));
     if ((answer == 0 && !ignore) || (answer == 1 && !retry)) answer = 3;
     if (answer == 3 && !fail) answer = 2;
-    Restore(before);
+    Restore(handler.atCall);
     switch (answer) {
       case 0:  // as if the write had gone
-        Set(UC_X86_REG_AX, before.cx);
+        Set(UC_X86_REG_AX, static_cast<uint16_t>(handler.atCall.value[kEcx]));
         SetCarry(false);
-        return Jump(call_.cs, static_cast<uint16_t>(call_.ip + 2));
+        return Jump(handler.cs, static_cast<uint16_t>(handler.ip + 2));
       case 1:
         again_ = true;
-        againWrite_ = call_.write;
-        return Jump(call_.cs, call_.ip);
+        againCall_ = handler.call;
+        return Jump(handler.cs, handler.ip);
       case 2:
-        return End(Outcome::End::kCriticalAbort, 0);
+        return End(Outcome::End::kCriticalAbort, -1);
       default:
         Set(UC_X86_REG_AX, kFailOnInt24);
         SetCarry(true);
-        return Jump(call_.cs, static_cast<uint16_t>(call_.ip + 2));
+        return Jump(handler.cs, static_cast<uint16_t>(handler.ip + 2));
     }
   }
 
   uc_engine* uc_ = nullptr;
   const Setup& setup_;
   Outcome outcome_;
-  std::map<int, bool> faultsDone_;
-  bool again_ = false;  // the next write is the last one made again
-  int againWrite_ = 0;
+  std::vector<uint8_t> dosData_;  // DOS's data as it must stay
+  std::map<Call, int> fired_;     // how often each planned fault has come
+  bool again_ = false;            // the next call is this one made again
+  Call againCall_;
   bool pushfDone_ = false;
-  struct {
-    uint16_t cs, ip, spBefore;
-    int write;
-    Fault fault;
-    Registers registers;
-  } call_ = {};
+  std::vector<HandlerCall> handlers_;
 };
 
 }  // namespace

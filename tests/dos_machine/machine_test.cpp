@@ -1,8 +1,10 @@
 // The real .COM bytes in the model PC: the case table, faults at the first, a middle and the last
-// write, a PC before the 386 and one without a coprocessor; and the model's own probe.
+// call, a PC before the 386 and one without a coprocessor; and the model's own probe.
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdio.h>
+#include <set>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -40,24 +42,44 @@ std::string Troubles(const dos::Outcome& outcome) {
   return all;
 }
 
-// The model first: its INT 23h and INT 24h return paths, taken by a probe of known behaviour.
+dos::Call AtWrite(int number) { return dos::Call{dos::kWrite, number}; }
+
+// The model first: its INT 23h and INT 24h return paths, taken by a probe of known behaviour, and
+// the slips of a careless handler that the model must report.
 TEST(Model, ProbeTakesEveryReturnPath) {
   dos::Setup setup;
   setup.console = true;
   setup.faults = {
-      {0, {Kind::kBreakAtEntry}},
-      {1, {Kind::kBreakAtEntry}},
-      {2, {Kind::kCriticalError, 2, dos::kAllowFail}},
-      {4, {Kind::kCriticalError, 2, dos::kAllowIgnore}},
-      {6, {Kind::kCriticalError, 2, dos::kAllowFail}},
-      {8, {Kind::kCriticalError, 2, dos::kAllowRetry | dos::kAllowFail}},
-      {10, {Kind::kBreakPartWay, 0, 0, false, 1}},
-      {11, {Kind::kBreakAtEntry}},
+      {AtWrite(0), {Kind::kBreakAtEntry}},
+      {AtWrite(1), {Kind::kBreakAtEntry}},
+      {AtWrite(2), {Kind::kCriticalError, 2, dos::kAllowFail}},
+      {AtWrite(4), {Kind::kCriticalError, 2, dos::kAllowIgnore}},
+      {AtWrite(6), {Kind::kCriticalError, 2, dos::kAllowFail}},
+      {AtWrite(8), {Kind::kCriticalError, 2, dos::kAllowRetry | dos::kAllowFail}},
+      {AtWrite(10), {Kind::kBreakPartWay, 0, 0, false, 1}},
+      {AtWrite(11), {Kind::kBreakAtEntry}},
   };
-  const dos::Outcome outcome = dos::Run(dos::Load(Path("DOS_PROBE")), setup);
-  EXPECT_EQ(outcome.output, "12FCF6C778");
-  EXPECT_EQ(outcome.end, dos::Outcome::End::kBreak);
-  EXPECT_TRUE(outcome.trouble.empty()) << Troubles(outcome);
+  const struct {
+    const char* tail;
+    const char* output;
+    const char* trouble;  // what the model must report, or none
+  } rows[] = {
+      {"", "12FCF6C778", nullptr},
+      {"D", "12", "the INT 24h handler changed DOS's memory at E000:"},
+      {"E", "12", "the INT 24h handler returned with EDI"},
+      {"F", "", "the INT 23h handler returned with FS"},
+  };
+  for (const auto& row : rows) {
+    setup.tail = row.tail;
+    const dos::Outcome outcome = dos::Run(dos::Load(Path("DOS_PROBE")), setup);
+    EXPECT_EQ(outcome.output, row.output) << row.tail;
+    if (row.trouble == nullptr) {
+      EXPECT_EQ(outcome.end, dos::Outcome::End::kBreak);
+      EXPECT_TRUE(outcome.trouble.empty()) << Troubles(outcome);
+    } else {
+      EXPECT_NE(Troubles(outcome).find(row.trouble), std::string::npos) << row.tail << ": " << Troubles(outcome);
+    }
+  }
 }
 
 // FLAGS after POPF of F000h then PUSHF, as each processor shows them, and a coprocessor opcode.
@@ -144,11 +166,17 @@ TEST(Programs, RefusedBeforeThe386) {
   }
 }
 
-// What a run must show after a fault at a write: the output before that write (or all of it), and
-// then, for a failed write, the run-time error line with its number.
+// The first, a middle and the last of count calls.
+std::set<int> FirstMiddleLast(size_t count) {
+  const int last = static_cast<int>(count) - 1;
+  return count == 0 ? std::set<int>{} : std::set<int>{0, last / 2, last};
+}
+
+// What a run must show after a fault at a write: the output before that write, and then, for a
+// failed write, the run-time error line with its number.
 struct Expectation {
   int status;
-  enum { kPrefixThenErrorLine, kWhole, kPrefix } output;
+  enum { kPrefixThenErrorLine, kPrefix } output;
 };
 
 struct FaultRow {
@@ -158,68 +186,87 @@ struct FaultRow {
   Expectation expected;
 };
 
-TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastWrite) {
+TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastCall) {
   const FaultRow rows[] = {
-      {"write error 5", {Kind::kError, 5}, false, {5, Expectation::kPrefixThenErrorLine}},
-      {"short write", {Kind::kShortWrite}, false, {101, Expectation::kPrefixThenErrorLine}},
-      {"critical error, fail allowed", {Kind::kCriticalError, 2, dos::kAllowFail | dos::kAllowRetry | dos::kAllowIgnore},
-       false, {152, Expectation::kPrefixThenErrorLine}},
+      {"write error 5, access denied", {Kind::kError, 5}, false, {5, Expectation::kPrefixThenErrorLine}},
+      {"short write, a full disk", {Kind::kShortWrite}, false, {101, Expectation::kPrefixThenErrorLine}},
+      {"critical error, every answer allowed",
+       {Kind::kCriticalError, 2, dos::kAllowFail | dos::kAllowRetry | dos::kAllowIgnore}, false,
+       {152, Expectation::kPrefixThenErrorLine}},
       {"critical error, only ignore allowed", {Kind::kCriticalError, 0, dos::kAllowIgnore}, false,
        {150, Expectation::kPrefixThenErrorLine}},
       {"critical error before DOS 3.1", {Kind::kCriticalError, 12, 0, true}, false,
        {162, Expectation::kPrefixThenErrorLine}},
-      {"break at entry", {Kind::kBreakAtEntry}, false, {255, Expectation::kWhole}},
       {"break part-way on the console", {Kind::kBreakPartWay, 0, 0, false, 1}, true, {255, Expectation::kPrefix}},
   };
   const struct {
     const char* program;
     const char* tail;
-  } runs[] = {{"prendiva", " 25 1 2009 /set"}, {"prendiva", " /?"}, {"selkomar", " 2454857 /set"},
-              {"selkomar", " /x"}};
+    dos::Processor processor;
+  } runs[] = {{"prendiva", " 25 1 2009 /set", dos::Processor::k386}, {"prendiva", " /?", dos::Processor::k386},
+              {"prendiva", "", dos::Processor::k386},                {"selkomar", " 2454857 /set", dos::Processor::k386},
+              {"selkomar", " /x", dos::Processor::k386},             {"selkomar", " /set", dos::Processor::k386},
+              {"prendiva", " 25 1 2009", dos::Processor::k286}};
   const std::regex errorLine("Runtime error [0-9]{3} at 1000:[0-9A-F]{4}\\.\r\n");
   for (const auto& run : runs) {
     for (const bool console : {false, true}) {
       dos::Setup setup;
       setup.tail = run.tail;
       setup.console = console;
+      setup.processor = run.processor;
+      const std::string named = std::string(run.program) + run.tail + (console ? " on the console, " : " to a file, ");
       const dos::Outcome normal = dos::Run(Program(run.program), setup);
       ASSERT_TRUE(normal.trouble.empty()) << Troubles(normal);
-      const int last = normal.writes - 1;
-      for (const int write : {0, last / 2, last}) {
-        for (const FaultRow& row : rows) {
-          if (row.onConsoleOnly && !console) continue;
-          const std::string where = std::string(run.program) + run.tail + (console ? " on the console, " : " to a file, ") +
-                                    row.name + " at write " + std::to_string(write);
-          setup.faults = {{write, row.fault}};
+      // A console shows each write at once; a file's output is held and goes in the last writes.
+      const bool held = !console;
+
+      // INT 23h at the entry of each kind of call: 255 and what went before it, held output passed on
+      // whole. Before the program's own handler is in place, DOS's ends the run.
+      for (const auto& [function, starts] : normal.calls) {
+        for (const int number : FirstMiddleLast(starts.size())) {
+          char call[32];
+          snprintf(call, sizeof call, "%02Xh call %d", function, number);
+          const std::string where = named + "break at the entry of function " + call;
+          setup.faults = {{dos::Call{function, number}, {Kind::kBreakAtEntry}}};
           const dos::Outcome outcome = dos::Run(Program(run.program), setup);
           EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
-          const size_t start = normal.writeStarts[static_cast<size_t>(write)];
-          // A console shows each write at once, so a break there ends what it shows; held output goes whole.
-          const bool held = !console;
-          int status = row.expected.status;
-          auto output = row.expected.output;
-          if (output == Expectation::kWhole && !held) output = Expectation::kPrefix;
+          const bool dosEnds = run.processor != dos::Processor::k386 || (function == 0x25 && number == 0);
+          EXPECT_EQ(outcome.end, dosEnds ? dos::Outcome::End::kBreak : dos::Outcome::End::kExit) << where;
+          EXPECT_EQ(outcome.status, dosEnds ? -1 : 255) << where;
+          const bool whole = held && function == dos::kWrite && !dosEnds;
+          EXPECT_EQ(outcome.output, whole ? normal.output : normal.output.substr(0, starts[static_cast<size_t>(number)]))
+              << where;
+        }
+      }
+
+      const auto found = normal.calls.find(dos::kWrite);
+      if (found == normal.calls.end()) continue;
+      const std::vector<size_t>& writeStarts = found->second;
+      const int last = static_cast<int>(writeStarts.size()) - 1;
+      for (const int write : FirstMiddleLast(writeStarts.size())) {
+        for (const FaultRow& row : rows) {
+          if (row.onConsoleOnly && !console) continue;
+          const std::string where = named + row.name + " at write " + std::to_string(write);
+          setup.faults = {{AtWrite(write), row.fault}};
+          const dos::Outcome outcome = dos::Run(Program(run.program), setup);
+          EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
+          const int status = row.expected.status;
           EXPECT_EQ(outcome.status, status) << where;
-          const size_t end = write == last ? normal.output.size() : normal.writeStarts[static_cast<size_t>(write) + 1];
+          const size_t start = writeStarts[static_cast<size_t>(write)];
+          const size_t end = write == last ? normal.output.size() : writeStarts[static_cast<size_t>(write) + 1];
           // What the device took of the faulty write itself.
           const size_t taken = row.fault.kind == Kind::kShortWrite ? end - start - 1 : row.fault.bytes;
           const std::string before = normal.output.substr(0, start + taken);
-          switch (output) {
-            case Expectation::kWhole:
-              EXPECT_EQ(outcome.output, normal.output) << where;
-              break;
-            case Expectation::kPrefix:
-              EXPECT_EQ(outcome.output, before) << where;
-              break;
-            case Expectation::kPrefixThenErrorLine:
-              ASSERT_GE(outcome.output.size(), before.size()) << where;
-              EXPECT_EQ(outcome.output.substr(0, before.size()), before) << where;
-              EXPECT_TRUE(std::regex_match(outcome.output.substr(before.size()), errorLine))
-                  << where << ": " << outcome.output.substr(before.size());
-              EXPECT_EQ(outcome.output.substr(before.size(), 17), "Runtime error " + std::to_string(1000 + status).substr(1))
-                  << where;
-              break;
+          if (row.expected.output == Expectation::kPrefix) {
+            EXPECT_EQ(outcome.output, before) << where;
+            continue;
           }
+          ASSERT_GE(outcome.output.size(), before.size()) << where;
+          EXPECT_EQ(outcome.output.substr(0, before.size()), before) << where;
+          EXPECT_TRUE(std::regex_match(outcome.output.substr(before.size()), errorLine))
+              << where << ": " << outcome.output.substr(before.size());
+          EXPECT_EQ(outcome.output.substr(before.size(), 17), "Runtime error " + std::to_string(1000 + status).substr(1))
+              << where;
         }
       }
     }
