@@ -182,22 +182,35 @@ struct Expectation {
 struct FaultRow {
   const char* name;
   Fault fault;
+  Fault next;  // at the write after it: after a failed write, the run-time error line's own
   bool onConsoleOnly;
   Expectation expected;
 };
 
 TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastCall) {
+  const Fault secondBreak{Kind::kBreakAtEntry, 0, 0, false, 0, 2};
   const FaultRow rows[] = {
-      {"write error 5, access denied", {Kind::kError, 5}, false, {5, Expectation::kPrefixThenErrorLine}},
-      {"short write, a full disk", {Kind::kShortWrite}, false, {101, Expectation::kPrefixThenErrorLine}},
+      {"write error 5, access denied", {Kind::kError, 5}, {}, false, {5, Expectation::kPrefixThenErrorLine}},
+      {"short write, a full disk", {Kind::kShortWrite}, {}, false, {101, Expectation::kPrefixThenErrorLine}},
       {"critical error, every answer allowed",
-       {Kind::kCriticalError, 2, dos::kAllowFail | dos::kAllowRetry | dos::kAllowIgnore}, false,
+       {Kind::kCriticalError, 2, dos::kAllowFail | dos::kAllowRetry | dos::kAllowIgnore}, {}, false,
        {152, Expectation::kPrefixThenErrorLine}},
-      {"critical error, only ignore allowed", {Kind::kCriticalError, 0, dos::kAllowIgnore}, false,
+      {"critical error, only ignore allowed", {Kind::kCriticalError, 0, dos::kAllowIgnore}, {}, false,
        {150, Expectation::kPrefixThenErrorLine}},
-      {"critical error before DOS 3.1", {Kind::kCriticalError, 12, 0, true}, false,
+      {"critical error, retry and ignore allowed, not fail",
+       {Kind::kCriticalError, 2, dos::kAllowRetry | dos::kAllowIgnore}, {}, false,
+       {152, Expectation::kPrefixThenErrorLine}},
+      {"critical error, fail and retry allowed, not ignore",
+       {Kind::kCriticalError, 4, dos::kAllowFail | dos::kAllowRetry}, {}, false,
+       {154, Expectation::kPrefixThenErrorLine}},
+      {"critical error before DOS 3.1", {Kind::kCriticalError, 12, 0, true}, {}, false,
        {162, Expectation::kPrefixThenErrorLine}},
-      {"break part-way on the console", {Kind::kBreakPartWay, 0, 0, false, 1}, true, {255, Expectation::kPrefix}},
+      // The first break waits for the write, which DOS makes again after its IRET; the second ends
+      // the run there, what is held dropped.
+      {"a second break at the entry made again", secondBreak, {}, false, {255, Expectation::kPrefix}},
+      {"two breaks at the run-time error line's write", {Kind::kError, 5}, secondBreak, false,
+       {5, Expectation::kPrefixThenErrorLine}},
+      {"break part-way on the console", {Kind::kBreakPartWay, 0, 0, false, 1}, {}, true, {255, Expectation::kPrefix}},
   };
   const struct {
     const char* program;
@@ -247,7 +260,7 @@ TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastCall) {
         for (const FaultRow& row : rows) {
           if (row.onConsoleOnly && !console) continue;
           const std::string where = named + row.name + " at write " + std::to_string(write);
-          setup.faults = {{AtWrite(write), row.fault}};
+          setup.faults = {{AtWrite(write), row.fault}, {AtWrite(write + 1), row.next}};
           const dos::Outcome outcome = dos::Run(Program(run.program), setup);
           EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
           const int status = row.expected.status;
