@@ -460,7 +460,13 @@ class Machine {
 
 }  // namespace
 
-Outcome Run(const std::vector<uint8_t>& image, const Setup& setup) { return Machine(image, setup).Run(); }
+Outcome Run(const std::vector<uint8_t>& image, const Setup& setup) {
+  if (!image.empty()) return Machine(image, setup).Run();
+  // A file that is not there would otherwise run the zeroed memory up to the instruction limit.
+  Outcome outcome;
+  outcome.trouble.push_back("no program to run");
+  return outcome;
+}
 
 std::vector<uint8_t> Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
