@@ -21,21 +21,26 @@ foreach(program PRENDIVA SELKOMAR)
 endforeach()
 set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 
+# The version filled into READ.ME and the LSM record; both stay CR LF.
+set(texts ${CMAKE_BINARY_DIR}/text)
+configure_file(doc/dos/READ.ME ${texts}/READ.ME @ONLY NEWLINE_STYLE CRLF)
+configure_file(doc/dos/DAYNUM.LSM ${texts}/DAYNUM.LSM @ONLY NEWLINE_STYLE CRLF)
+
 # The programs, the worked examples and a short READ.ME, all 8.3 names.
-daynumber_zip_archive(DAYNUM10 PRENDIVA SELKOMAR doc/EXAMPLES.TXT doc/dos/READ.ME)
+daynumber_zip_archive(DAYNUM10 PRENDIVA SELKOMAR doc/EXAMPLES.TXT ${texts}/READ.ME)
 
 # The same as a FreeDOS package: APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM.
 set(freedos ${CMAKE_BINARY_DIR}/freedos)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/DAYNUM.ZIP
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${freedos}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${freedos}/APPINFO ${freedos}/BIN ${freedos}/DOC/DAYNUM
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/dos/DAYNUM.LSM ${freedos}/APPINFO
+  COMMAND ${CMAKE_COMMAND} -E copy ${texts}/DAYNUM.LSM ${freedos}/APPINFO
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PRENDIVA> $<TARGET_FILE:SELKOMAR> ${freedos}/BIN
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${CMAKE_SOURCE_DIR}/doc/dos/READ.ME
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${texts}/READ.ME
           ${freedos}/DOC/DAYNUM
   COMMAND ${CMAKE_COMMAND} -E chdir ${freedos} ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/DAYNUM.ZIP --format=zip
           APPINFO BIN DOC
-  DEPENDS PRENDIVA SELKOMAR ${CMAKE_SOURCE_DIR}/doc/dos/DAYNUM.LSM ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT
-          ${CMAKE_SOURCE_DIR}/doc/dos/READ.ME
+  DEPENDS PRENDIVA SELKOMAR ${texts}/DAYNUM.LSM ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT
+          ${texts}/READ.ME
   VERBATIM)
 add_custom_target(freedos_package ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)

@@ -36,15 +36,16 @@ if(DAYNUMBER_LIBC)
   message(STATUS "prendiva and selkomar: static, ${DAYNUMBER_LIBC}")
 endif()
 
-# Man pages as Debian ships them: gzip -9n, so that the same sources give the same bytes.
+# Man pages as Debian ships them: the version filled in, gzip -9n, so that the same sources give the
+# same bytes.
 include(GNUInstallDirs)
 set(man_pages)
 foreach(page date-to-daynumber/prendiva.1 daynumber-to-date/selkomar.1)
   get_filename_component(name ${page} NAME)
+  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND gzip -9n < ${CMAKE_SOURCE_DIR}/${page} > ${CMAKE_BINARY_DIR}/man/${name}.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/${page} VERBATIM)
+    COMMAND gzip -9n < ${CMAKE_BINARY_DIR}/man/${name} > ${CMAKE_BINARY_DIR}/man/${name}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${name} VERBATIM)
   list(APPEND man_pages ${CMAKE_BINARY_DIR}/man/${name}.gz)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})

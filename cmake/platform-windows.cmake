@@ -12,7 +12,9 @@ foreach(program prendiva selkomar)
 endforeach()
 set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 
-daynumber_zip_archive(DAYNUM10-WIN64 prendiva selkomar doc/EXAMPLES.TXT doc/windows/README.TXT)
+# The version filled into README.TXT, which stays CR LF.
+configure_file(doc/windows/README.TXT ${CMAKE_BINARY_DIR}/text/README.TXT @ONLY NEWLINE_STYLE CRLF)
+daynumber_zip_archive(DAYNUM10-WIN64 prendiva selkomar doc/EXAMPLES.TXT ${CMAKE_BINARY_DIR}/text/README.TXT)
 # mingw's GCC puts zero-filled data into .data$ sections under -fdata-sections, which would store the
 # held-output buffer in the .exe; without it such data lands in .bss.
 target_compile_options(shared_code PRIVATE -fno-data-sections)

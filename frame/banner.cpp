@@ -34,7 +34,7 @@ Text ExamplesLine() {
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {
-  ShowBanner(programName, Literal("1.0b"), Literal("Sun 25-Jan-2009"));
+  ShowBanner(programName, Literal(DAYNUMBER_VERSION), Literal("Sun 25-Jan-2009"));
   WriteLine(ContactLine());
   WriteLine();
   showUsage();

@@ -42,7 +42,9 @@ std::vector<std::string> SplitArguments(const std::string& line) {
 
 // "= text", "=" or "+ text" as a piece of output.
 Piece OutputPiece(const std::string& line) {
-  const std::string text = line.size() > 2 ? line.substr(2) : std::string();
+  std::string text = line.size() > 2 ? line.substr(2) : std::string();
+  static const std::string kVersion = "{version}";
+  for (size_t at; (at = text.find(kVersion)) != std::string::npos;) text.replace(at, kVersion.size(), DAYNUMBER_VERSION);
   return Piece{Unescape(text), line[0] == '='};
 }
 

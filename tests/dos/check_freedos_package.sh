@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The FreeDOS package as FreeDOS's package tools take it: APPINFO\DAYNUM.LSM, BIN, DOC\DAYNUM, 8.3
 # names only, an LSM record in CR LF that names the package and its version, the very .COM files.
-#   check_freedos_package.sh BUILD_DIR
+#   check_freedos_package.sh BUILD_DIR VERSION
 set -u
-build=$(cd "$1" && pwd)
+build=$(cd "$1" && pwd) version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../checks.sh"
@@ -21,7 +21,7 @@ lsm="$work/APPINFO/DAYNUM.LSM"
 check "the LSM opens with Begin3" test "$(head -n 1 "$lsm")" = $'Begin3\r'
 check "the LSM closes with End" test "$(tail -n 1 "$lsm")" = $'End\r'
 check "the LSM names the package" grep -q $'^Title: *DAYNUM\r$' "$lsm"
-check "the LSM names the version" grep -q $'^Version: *1.0\r$' "$lsm"
+check "the LSM names the version $version" grep -q "^Version: *${version//./\\.}"$'\r$' "$lsm"
 every_line_ends_in_cr_lf() { ! grep -qv $'\r$' "$1"; }
 check "every LSM line ends in CR LF" every_line_ends_in_cr_lf "$lsm"
 report "freedos package"
