@@ -36,11 +36,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/DAYNUM.ZIP
   COMMAND ${CMAKE_COMMAND} -E make_directory ${freedos}/APPINFO ${freedos}/BIN ${freedos}/DOC/DAYNUM
   COMMAND ${CMAKE_COMMAND} -E copy ${texts}/DAYNUM.LSM ${freedos}/APPINFO
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PRENDIVA> $<TARGET_FILE:SELKOMAR> ${freedos}/BIN
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${texts}/READ.ME
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${texts}/READ.ME ${texts}/LICENSE.TXT
           ${freedos}/DOC/DAYNUM
   COMMAND ${CMAKE_COMMAND} -E chdir ${freedos} ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/DAYNUM.ZIP --format=zip
           APPINFO BIN DOC
   DEPENDS PRENDIVA SELKOMAR ${texts}/DAYNUM.LSM ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT
-          ${texts}/READ.ME
+          ${texts}/READ.ME ${texts}/LICENSE.TXT
   VERBATIM)
 add_custom_target(freedos_package ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The FreeDOS package as FreeDOS's package tools take it: APPINFO\DAYNUM.LSM, BIN, DOC\DAYNUM, 8.3
-# names only, an LSM record in CR LF that names the package and its version, the very .COM files.
+# names only, an LSM record in CR LF that names the package and its version, the very .COM files, the
+# licence in CR LF.
 #   check_freedos_package.sh BUILD_DIR VERSION
 set -u
 build=$(cd "$1" && pwd) version=$2
@@ -9,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../checks.sh"
 listing=$(cmake -E tar tf "$build/DAYNUM.ZIP" | grep -v '/$' | sort | tr '\n' ' ')
 check "DAYNUM.ZIP holds: $listing" test "$listing" = \
-  "APPINFO/DAYNUM.LSM BIN/PRENDIVA.COM BIN/SELKOMAR.COM DOC/DAYNUM/EXAMPLES.TXT DOC/DAYNUM/READ.ME "
+  "APPINFO/DAYNUM.LSM BIN/PRENDIVA.COM BIN/SELKOMAR.COM DOC/DAYNUM/EXAMPLES.TXT DOC/DAYNUM/LICENSE.TXT DOC/DAYNUM/READ.ME "
 for name in $listing; do
   check "$name is an 8.3 name in capitals" sh -c "echo '$name' | grep -Eq '^([A-Z0-9_]{1,8}/)*[A-Z0-9_]{1,8}(\\.[A-Z0-9_]{1,3})?\$'"
 done
@@ -24,4 +25,5 @@ check "the LSM names the package" grep -q $'^Title: *DAYNUM\r$' "$lsm"
 check "the LSM names the version $version" grep -q "^Version: *${version//./\\.}"$'\r$' "$lsm"
 every_line_ends_in_cr_lf() { ! grep -qv $'\r$' "$1"; }
 check "every LSM line ends in CR LF" every_line_ends_in_cr_lf "$lsm"
+check "DOC/DAYNUM/LICENSE.TXT is LICENSE in CR LF" cmp -s "$work/DOC/DAYNUM/LICENSE.TXT" <(sed 's/$/\r/' "$(dirname "$0")/../../LICENSE")
 report "freedos package"

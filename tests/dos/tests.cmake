@@ -3,7 +3,7 @@ add_test(NAME dosbox_cases
   COMMAND ${CMAKE_BINARY_DIR}/host/run_cases dos $<TARGET_FILE_DIR:PRENDIVA> ${CMAKE_BINARY_DIR}/dosbox
           ${CMAKE_CURRENT_SOURCE_DIR}/dos ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
 add_test(NAME dos_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=DAYNUM10.zip
-  "-DFILES=PRENDIVA.COM;SELKOMAR.COM;EXAMPLES.TXT;READ.ME" -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
+  "-DFILES=PRENDIVA.COM;SELKOMAR.COM;EXAMPLES.TXT;READ.ME;LICENSE.TXT" -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 daynumber_timeout(120 dosbox_cases)
 daynumber_timeout(10 dos_archive)
 

@@ -1,5 +1,7 @@
-# Makes the build's archive with cpack and checks that it holds exactly the expected files.
-#   cmake -DBUILD=dir -DARCHIVE=name.zip "-DFILES=a;b;c" -P check_archive.cmake
+# Makes the build's archive with cpack and checks that it holds exactly the expected files, and the
+# licence as LICENSE.TXT in CR LF.
+#   cmake -DBUILD=dir -DARCHIVE=name.zip "-DFILES=a;b;c" -DLICENSE=LICENSE -P check_archive.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} WORKING_DIRECTORY ${BUILD} RESULT_VARIABLE made OUTPUT_QUIET)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "cpack failed in ${BUILD}")
@@ -12,5 +14,18 @@ set(expected ${FILES})
 list(SORT expected)
 if(NOT listed EQUAL 0 OR NOT entries STREQUAL expected)
   message(FATAL_ERROR "${ARCHIVE} holds '${entries}', expected '${expected}'")
+endif()
+
+set(work ${BUILD}/check_archive)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${BUILD}/${ARCHIVE} LICENSE.TXT WORKING_DIRECTORY ${work})
+file(READ ${LICENSE} terms)
+string(REPLACE "\n" "\r\n" terms "${terms}")
+file(WRITE ${work}/expected "${terms}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/expected ${work}/LICENSE.TXT RESULT_VARIABLE differs)
+file(REMOVE_RECURSE ${work})
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "${ARCHIVE}'s LICENSE.TXT is not ${LICENSE} in CR LF")
 endif()
 message(STATUS "${ARCHIVE}: ${entries}")

@@ -27,6 +27,7 @@ check "prendiva on the PATH" test "$(/usr/bin/prendiva 25 1 2009)" = 2454857
 check "selkomar on the PATH" test "$(/usr/bin/selkomar 2454857)" = 20090125
 check "man page found by man" sh -c 'MANWIDTH=80 man -P cat selkomar 2>/dev/null | grep -q "day number"'
 check "EXAMPLES.TXT in the documentation" test -f /usr/share/doc/daynumber-tools/EXAMPLES.TXT
+check "the licence in the copyright file" grep -q "^License: Expat$" /usr/share/doc/daynumber-tools/copyright
 check "dpkg -r" dpkg -r daynumber-tools
 for file in /usr/bin/prendiva /usr/bin/selkomar /usr/share/man/man1/prendiva.1 /usr/share/doc/daynumber-tools; do
   check "$file removed" test ! -e "$file"
