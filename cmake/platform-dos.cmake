@@ -25,22 +25,18 @@ set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-
 set(texts ${CMAKE_BINARY_DIR}/text)
 configure_file(doc/dos/READ.ME ${texts}/READ.ME @ONLY NEWLINE_STYLE CRLF)
 configure_file(doc/dos/DAYNUM.LSM ${texts}/DAYNUM.LSM @ONLY NEWLINE_STYLE CRLF)
+daynumber_licence_text()
 
-# The programs, the worked examples and a short READ.ME, all 8.3 names.
-daynumber_zip_archive(DAYNUM10 PRENDIVA SELKOMAR doc/EXAMPLES.TXT ${texts}/READ.ME)
-
+# The programs, the worked examples, a short READ.ME and the licence, all 8.3 names.
+set(programs PRENDIVA SELKOMAR)
+daynumber_zip(DAYNUM10.zip PROGRAMS ${programs} ENTRIES
+  PRENDIVA.COM=$<TARGET_FILE:PRENDIVA> SELKOMAR.COM=$<TARGET_FILE:SELKOMAR>
+  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT READ.ME=${texts}/READ.ME LICENSE.TXT=${texts}/LICENSE.TXT)
 # The same as a FreeDOS package: APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM.
-set(freedos ${CMAKE_BINARY_DIR}/freedos)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/DAYNUM.ZIP
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${freedos}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${freedos}/APPINFO ${freedos}/BIN ${freedos}/DOC/DAYNUM
-  COMMAND ${CMAKE_COMMAND} -E copy ${texts}/DAYNUM.LSM ${freedos}/APPINFO
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PRENDIVA> $<TARGET_FILE:SELKOMAR> ${freedos}/BIN
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${texts}/READ.ME ${texts}/LICENSE.TXT
-          ${freedos}/DOC/DAYNUM
-  COMMAND ${CMAKE_COMMAND} -E chdir ${freedos} ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/DAYNUM.ZIP --format=zip
-          APPINFO BIN DOC
-  DEPENDS PRENDIVA SELKOMAR ${texts}/DAYNUM.LSM ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT
-          ${texts}/READ.ME ${texts}/LICENSE.TXT
-  VERBATIM)
-add_custom_target(freedos_package ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)
+daynumber_zip(DAYNUM.ZIP PROGRAMS ${programs} ENTRIES
+  APPINFO/DAYNUM.LSM=${texts}/DAYNUM.LSM
+  BIN/PRENDIVA.COM=$<TARGET_FILE:PRENDIVA> BIN/SELKOMAR.COM=$<TARGET_FILE:SELKOMAR>
+  DOC/DAYNUM/EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT DOC/DAYNUM/READ.ME=${texts}/READ.ME
+  DOC/DAYNUM/LICENSE.TXT=${texts}/LICENSE.TXT)
+add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM10.zip ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)
+add_dependencies(archives source_date_epoch)

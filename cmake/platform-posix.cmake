@@ -60,16 +60,25 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES doc/EXAMPLES.TXT doc/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME daynumber-tools)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME daynumber-tools)
-set(CPACK_PACKAGE_CONTACT "Day-number tools team <daynumber-tools@example.org>")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Day-number tools team <daynumber-tools@example.org>")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert between calendar dates and chronological Julian day numbers")
-set(CPACK_PACKAGE_DESCRIPTION "prendiva writes the day number of a date, selkomar the date of a day number,
-plainly or as @set lines for batch files. Julian calendar up to 4 October
-1582, Gregorian from 15 October 1582, for the years 1500 to 9999.")
-# Static programs: they depend on nothing.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_STRIP_FILES ON)
+# The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
+# control record declares no dependencies and its copyright file names musl: static musl programs only.
+find_program(DAYNUMBER_DPKG_DEB dpkg-deb)
+if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  configure_file(doc/debian/control.in ${CMAKE_BINARY_DIR}/deb/control @ONLY)
+  set(DAYNUMBER_DEB ${CMAKE_BINARY_DIR}/daynumber-tools_${DAYNUMBER_VERSION}_${DAYNUMBER_DEB_ARCHITECTURE}.deb)
+  add_custom_command(OUTPUT ${DAYNUMBER_DEB}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/stage/deb
+            ${CMAKE_BINARY_DIR}/deb/control ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
+            ${DAYNUMBER_DEB}
+    DEPENDS prendiva selkomar ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
+            ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${CMAKE_SOURCE_DIR}/doc/debian/copyright
+            ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
+            ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh
+    VERBATIM)
+  add_custom_target(deb DEPENDS ${DAYNUMBER_DEB})
+  add_dependencies(deb source_date_epoch man_pages changelog)
+else()
+  message(STATUS "No Debian package target: it needs dpkg-deb and the programs linked statically with musl")
+endif()

@@ -9,12 +9,20 @@ foreach(program prendiva selkomar)
   target_link_libraries(${program} PRIVATE kernel32)
   target_link_options(${program} PRIVATE -nostdlib -nostartfiles -Wl,--entry,WindowsStart
     -Wl,--subsystem,console -Wl,--gc-sections -s)
+  # No link time in the PE header (nor the checksum that covers it): the same sources, the same bytes.
+  target_link_options(${program} PRIVATE -Wl,--no-insert-timestamp)
 endforeach()
 set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 
 # The version filled into README.TXT, which stays CR LF.
-configure_file(doc/windows/README.TXT ${CMAKE_BINARY_DIR}/text/README.TXT @ONLY NEWLINE_STYLE CRLF)
-daynumber_zip_archive(DAYNUM10-WIN64 prendiva selkomar doc/EXAMPLES.TXT ${CMAKE_BINARY_DIR}/text/README.TXT)
+set(texts ${CMAKE_BINARY_DIR}/text)
+configure_file(doc/windows/README.TXT ${texts}/README.TXT @ONLY NEWLINE_STYLE CRLF)
+daynumber_licence_text()
+daynumber_zip(DAYNUM10-WIN64.zip PROGRAMS prendiva selkomar ENTRIES
+  prendiva.exe=$<TARGET_FILE:prendiva> selkomar.exe=$<TARGET_FILE:selkomar>
+  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT README.TXT=${texts}/README.TXT LICENSE.TXT=${texts}/LICENSE.TXT)
+add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM10-WIN64.zip)
+add_dependencies(archives source_date_epoch)
 # mingw's GCC puts zero-filled data into .data$ sections under -fdata-sections, which would store the
 # held-output buffer in the .exe; without it such data lands in .bss.
 target_compile_options(shared_code PRIVATE -fno-data-sections)

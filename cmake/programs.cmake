@@ -6,13 +6,32 @@ function(add_daynumber_program program entry_dir platform_library)
   target_link_libraries(${program} PRIVATE shared_code ${platform_library})
 endfunction()
 
-# A zip archive NAME.zip with both programs, FILES and the licence at its top level, made by cpack.
-# The licence goes as LICENSE.TXT in CR LF, as DOS and Windows read texts.
-macro(daynumber_zip_archive name prendiva selkomar)
+# The time the archives give their members (cmake/source-date-epoch.cmake), looked up at every build.
+set(DAYNUMBER_EPOCH_FILE ${CMAKE_BINARY_DIR}/source-date-epoch)
+add_custom_target(source_date_epoch
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUTPUT=${DAYNUMBER_EPOCH_FILE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/source-date-epoch.cmake
+  BYPRODUCTS ${DAYNUMBER_EPOCH_FILE} VERBATIM)
+
+# The licence as DOS and Windows read texts: LICENSE.TXT in CR LF.
+function(daynumber_licence_text)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/text/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
-  install(TARGETS ${prendiva} ${selkomar} DESTINATION .)
-  install(FILES ${ARGN} ${CMAKE_BINARY_DIR}/text/LICENSE.TXT DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME ${name})
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-endmacro()
+endfunction()
+
+# The zip archive ARCHIVE in the build folder from ENTRIES, NAME=FILE each, built after PROGRAMS; the
+# same bytes from the same files, whatever the time, time zone, locale, umask or folder
+# (cmake/make-zip.sh).
+function(daynumber_zip archive)
+  cmake_parse_arguments(PARSE_ARGV 1 zip "" "" "PROGRAMS;ENTRIES")
+  find_program(DAYNUMBER_ZIP zip REQUIRED)
+  set(files)
+  foreach(entry IN LISTS zip_ENTRIES)
+    string(REGEX REPLACE "^[^=]*=" "" file "${entry}")
+    list(APPEND files ${file})
+  endforeach()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${archive}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-zip.sh ${DAYNUMBER_ZIP} ${CMAKE_BINARY_DIR}/${archive}
+            ${DAYNUMBER_EPOCH_FILE} ${CMAKE_BINARY_DIR}/stage/${archive} ${zip_ENTRIES}
+    DEPENDS ${zip_PROGRAMS} ${files} ${DAYNUMBER_EPOCH_FILE} ${CMAKE_SOURCE_DIR}/cmake/make-zip.sh
+    VERBATIM)
+endfunction()

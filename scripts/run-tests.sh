@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db groff-base gcc-multilib
-  musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh)
+  musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,11 +1,7 @@
-# Makes the build's archive with cpack and checks that it holds exactly the expected files, and the
-# licence as LICENSE.TXT in CR LF.
+# Checks that the build's archive holds exactly the expected files, and the licence as LICENSE.TXT
+# in CR LF.
 #   cmake -DBUILD=dir -DARCHIVE=name.zip "-DFILES=a;b;c" -DLICENSE=LICENSE -P check_archive.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} WORKING_DIRECTORY ${BUILD} RESULT_VARIABLE made OUTPUT_QUIET)
-if(NOT made EQUAL 0)
-  message(FATAL_ERROR "cpack failed in ${BUILD}")
-endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${BUILD}/${ARCHIVE} OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
 string(REPLACE "\n" ";" entries "${listing}")
 list(REMOVE_ITEM entries "")

@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
 # Builds the Debian package, lints it, installs it with dpkg -i, uses it, removes it and checks
 # nothing is left. Needs root; skipped (status 77) without it or when the package is installed already.
-#   check_deb.sh BUILD_DIR C_LIBRARY
+#   check_deb.sh BUILD_DIR PACKAGE
 set -u
-build=$1 libc=$2
+build=$1 deb=$2
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null; then echo "not root: skipped"; exit 77; fi
 if dpkg-query -W daynumber-tools >/dev/null 2>&1; then echo "daynumber-tools is installed already: skipped"; exit 77; fi
 . "$(dirname "$0")/../checks.sh"
-(cd "$build" && cpack -G DEB >/dev/null) || { echo "FAILED: cpack"; exit 1; }
-deb=$(ls "$build"/daynumber-tools_*.deb)
+cmake --build "$build" --target deb >/dev/null || { echo "FAILED: cmake --build $build --target deb"; exit 1; }
 lint=$(lintian --fail-on error,warning --pedantic "$deb" 2>&1 | grep -v '^running with root privileges')
 check "lintian finds nothing${lint:+: $lint}" test -z "$lint"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
 for program in prendiva selkomar; do
-  if [ "$libc" = musl ]; then
-    size=$(stat -c %s "$work/usr/bin/$program")
-    check "$program is $size bytes, at most 64 KiB" test "$size" -le 65536
-  fi
+  size=$(stat -c %s "$work/usr/bin/$program")
+  check "$program is $size bytes, at most 64 KiB" test "$size" -le 65536
   check "$program has no .comment section" sh -c "! readelf -S '$work/usr/bin/$program' | grep -q '\.comment'"
   check "$program needs no shared library" sh -c "! readelf -d '$work/usr/bin/$program' 2>/dev/null | grep -q NEEDED"
 done

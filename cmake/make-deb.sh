@@ -1,0 +1,23 @@
+#!/bin/sh
+# Makes the Debian package from the build's install tree (stripped) and the lintian override, with
+# bytes that depend on the files alone: every file and folder dated at the time in EPOCH_FILE, owned
+# by root, modes 755 and 644 whatever the umask, members in name order (dpkg-deb sorts them), xz on
+# one thread so that the number of processors cannot change the compressed bytes.
+#   make-deb.sh CMAKE BUILD_DIR STAGE CONTROL LINTIAN_OVERRIDES EPOCH_FILE PACKAGE
+set -eu
+cmake=$1 build=$2 stage=$3 control=$4 overrides=$5 epoch=$(cat "$6") package=$7
+rm -rf "$stage" "$package"
+mkdir -p "$stage/DEBIAN"
+"$cmake" --install "$build" --prefix "$stage/usr" --strip >/dev/null
+mkdir -p "$stage/usr/share/lintian/overrides"
+cp "$overrides" "$stage/usr/share/lintian/overrides/daynumber-tools"
+chmod -R u+rwX,go+rX,go-w "$stage"
+cd "$stage"
+find usr -type f | LC_ALL=C sort | xargs md5sum > DEBIAN/md5sums
+# As dpkg-gencontrol counts: each file's size rounded up to KiB, each folder 1 KiB.
+size=$(find usr \( -type f -printf '%s\n' \) -o \( -type d -printf '1024\n' \) |
+       awk '{ total += int(($1 + 1023) / 1024) } END { print total }')
+{ cat "$control"; echo "Installed-Size: $size"; } > DEBIAN/control
+chmod 644 DEBIAN/control DEBIAN/md5sums
+find . -exec touch -d "@$epoch" {} +
+SOURCE_DATE_EPOCH=$epoch dpkg-deb --root-owner-group -Zxz --threads-max=1 --build "$stage" "$package" >/dev/null
