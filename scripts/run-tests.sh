@@ -1,23 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the suite needs (as root, with apt-get), then builds and runs every test preset.
+# Installs what the suite needs (as root, with apt-get), then builds and runs every test preset, and
+# checks that two release builds give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/packages.sh
 
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db groff-base gcc-multilib
-  musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip)
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]}; run this as root to install them" >&2
-    exit 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db \
+  groff-base gcc-multilib musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip unzip
 
 for preset in default sanitize fuzz dos windows; do
   # The suite insists on its libraries, which a build of the programs alone goes without.
@@ -25,3 +14,5 @@ for preset in default sanitize fuzz dos windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+tests/release/check_reproducible.sh
