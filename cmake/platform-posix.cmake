@@ -58,7 +58,6 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(TARGETS prendiva selkomar DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES doc/EXAMPLES.TXT doc/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES doc/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME daynumber-tools)
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
 # control record declares no dependencies and its copyright file names musl: static musl programs only.
