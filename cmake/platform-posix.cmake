@@ -1,41 +1,79 @@
-# Native POSIX programs: static, no C++ runtime, and where Debian's musl-tools is there against
-# musl, whose static start-up costs a tenth of glibc's: batch loops run these thousands of times.
+# Native POSIX programs: no C++ runtime, static where the toolchain can link them so, and where
+# Debian's musl-tools is there against musl, whose static start-up costs a tenth of glibc's: batch
+# loops run these thousands of times. Every choice is tested here, so that other systems get the
+# best their toolchain allows.
 add_library(platform_posix OBJECT platform/posix.cpp)
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
 
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+# A program that reaches the C library, as the platform layer does.
+set(libc_probe "#include <unistd.h>\nint main() { return static_cast<int>(write(1, \"\", 0)); }\n")
+
 # Sanitizers need their runtime linked dynamically.
-option(DAYNUMBER_STATIC "Link the POSIX programs statically" ON)
+option(DAYNUMBER_STATIC "Link the POSIX programs statically where the toolchain can" ON)
 string(REPLACE "-gnu" "-musl" musl_triplet "${CMAKE_LIBRARY_ARCHITECTURE}")
 set(DAYNUMBER_MUSL_GCC_FILE "/usr/lib/${musl_triplet}/musl-gcc.specs" CACHE FILEPATH
   "The file of musl-tools that points gcc at musl's headers, start files and library")
-if(DAYNUMBER_STATIC AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${DAYNUMBER_MUSL_GCC_FILE}")
-  set(DAYNUMBER_LIBC musl)
-  # The shared code is freestanding; only the platform layer sees the C library's headers.
-  target_compile_options(platform_posix PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
-elseif(DAYNUMBER_STATIC)
-  set(DAYNUMBER_LIBC glibc)
-  message(NOTICE "prendiva and selkomar link glibc statically: musl-tools (apt-get install musl-tools) "
-                 "makes them a thirtieth of the size and quicker to start")
+set(DAYNUMBER_LIBC "")
+set(link_static OFF)
+if(DAYNUMBER_STATIC)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${DAYNUMBER_MUSL_GCC_FILE}")
+    # The flags go to the compiler and the linker alike.
+    set(CMAKE_REQUIRED_FLAGS "-specs=${DAYNUMBER_MUSL_GCC_FILE}")
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+    check_cxx_source_compiles("${libc_probe}" DAYNUMBER_LINKS_MUSL_STATICALLY)
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  endif()
+  if(DAYNUMBER_LINKS_MUSL_STATICALLY)
+    set(DAYNUMBER_LIBC musl)
+    set(link_static ON)
+    # The shared code is freestanding; only the platform layer sees the C library's headers.
+    target_compile_options(platform_posix PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
+  else()
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+    check_cxx_source_compiles("${libc_probe}" DAYNUMBER_LINKS_STATICALLY)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(DAYNUMBER_LINKS_STATICALLY)
+      set(DAYNUMBER_LIBC "the system's C library")
+      set(link_static ON)
+      message(NOTICE "prendiva and selkomar link the system's C library statically: musl-tools "
+                     "(apt-get install musl-tools) makes them a thirtieth of the size and quicker to start")
+    else()
+      message(NOTICE "prendiva and selkomar link dynamically: this toolchain cannot link them statically")
+    endif()
+  endif()
+endif()
+
+# Unused functions and data left out, with whichever flag the linker knows.
+check_linker_flag(CXX -Wl,--gc-sections DAYNUMBER_LINKER_GC_SECTIONS)
+if(DAYNUMBER_LINKER_GC_SECTIONS)
+  set(gc_sections -Wl,--gc-sections)
+else()
+  check_linker_flag(CXX -Wl,-dead_strip DAYNUMBER_LINKER_DEAD_STRIP)
+  set(gc_sections $<$<BOOL:${DAYNUMBER_LINKER_DEAD_STRIP}>:-Wl,-dead_strip>)
 endif()
 
 add_daynumber_program(prendiva date-to-daynumber platform_posix)
 add_daynumber_program(selkomar daynumber-to-date platform_posix)
 foreach(program prendiva selkomar)
-  target_link_options(${program} PRIVATE -Wl,--gc-sections $<$<BOOL:${DAYNUMBER_STATIC}>:-static>)
+  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static>)
   if(DAYNUMBER_LIBC STREQUAL "musl")
     target_link_options(${program} PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
   endif()
-  if(DAYNUMBER_STATIC)
+  if(CMAKE_OBJCOPY)
     # The compilers' identification strings, from the C library's objects too, are of no use to a user.
     add_custom_command(TARGET ${program} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>)
   endif()
 endforeach()
-if(DAYNUMBER_LIBC)
+if(link_static)
   message(STATUS "prendiva and selkomar: static, ${DAYNUMBER_LIBC}")
+else()
+  message(STATUS "prendiva and selkomar: dynamically linked")
 endif()
-
 # Man pages as Debian ships them: the version filled in, gzip -9n, so that the same sources give the
 # same bytes.
 include(GNUInstallDirs)

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db \
   groff-base gcc-multilib musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip unzip
 
-for preset in default sanitize fuzz dos windows; do
+for preset in default clang sanitize fuzz dos windows; do
   # The suite insists on its libraries, which a build of the programs alone goes without.
   if [ "$preset" = fuzz ]; then cmake --preset "$preset"; else cmake --preset "$preset" -DDAYNUMBER_TESTS=ON; fi
   cmake --build --preset "$preset"
