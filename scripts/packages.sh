@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Debian packages a script needs, installed with apt-get where missing; sourced, not run.
 #   need_packages NAME...   installs the missing ones as root; otherwise names them and fails
 need_packages() {

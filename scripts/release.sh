@@ -20,9 +20,10 @@ if ! cmake --build build/release-default --target deb >/dev/null; then
   exit 1
 fi
 
+artefacts=(build/release-default/daynumber-tools_*.deb build/release-dos/DAYNUM10.zip build/release-dos/DAYNUM.ZIP
+           build/release-windows/DAYNUM10-WIN64.zip)
 rm -rf dist
 mkdir dist
-cp build/release-default/daynumber-tools_*.deb build/release-dos/DAYNUM10.zip build/release-dos/DAYNUM.ZIP \
-   build/release-windows/DAYNUM10-WIN64.zip dist/
-(cd dist && LC_ALL=C ls | grep -vx SHA256SUMS | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
-(cd dist && ls -l)
+cp "${artefacts[@]}" dist/
+mapfile -t names < <(for artefact in "${artefacts[@]}"; do basename "$artefact"; done | LC_ALL=C sort)
+(cd dist && sha256sum "${names[@]}" > SHA256SUMS && cat SHA256SUMS)
