@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release twice, from two copies of this work tree (uncommitted changes included) in
-# different folders, with a different time zone, umask and locale, the second a little later and
-# from sources with old dates, and compares every artefact byte for byte; then checks the first
-# release's contents.
+# different folders, with a different time zone, umask and locale, the second a little later, from
+# sources with old dates and (when run as root) as another user, and compares every artefact byte
+# for byte; then checks the first release's contents.
 #   check_reproducible.sh
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,16 +19,26 @@ copy_tree() {
   (cd "$root" && git ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f)
 }
 
-# folder                                  TZ                 umask  LC_ALL   sources dated
-builds=("$work/a/daynumber-tools          UTC                002    C        now"
-        "$work/second/folder/elsewhere    Pacific/Kiritimati 077    C.UTF-8  1990-01-01")
+# Runs a command as USER where this runs as root (so that owners cannot leak in), else as itself.
+as_user() {
+  local user=$1
+  shift
+  if [ "$(id -u)" -eq 0 ] && [ "$user" != root ]; then runuser -u "$user" -- "$@"; else "$@"; fi
+}
+
+# The second copy's sources dated long before the commit, as an unpacked archive may leave them.
+# folder                                  TZ                 umask  LC_ALL   sources dated  user
+builds=("$work/a/daynumber-tools          UTC                002    C        now            root"
+        "$work/second/folder/elsewhere    Pacific/Kiritimati 077    C.UTF-8  1990-01-01     nobody")
+chmod 755 "$work"
 for build in "${builds[@]}"; do
-  read -r folder zone mask locale dated <<<"$build"
-  # The second copy's sources dated long before the commit, as an unpacked archive may leave them.
+  read -r folder zone mask locale dated user <<<"$build"
+  (umask 022 && mkdir -p "$(dirname "$folder")")
   if ! (umask "$mask" && copy_tree "$folder" &&
         find "$folder" -path "$folder/.git" -prune -o -exec touch -d "$dated" {} + &&
-        cd "$folder" && TZ=$zone LC_ALL=$locale scripts/release.sh >/dev/null); then
-    echo "FAILED: the release in $folder (TZ=$zone, umask $mask, LC_ALL=$locale, sources dated $dated)"
+        { [ "$(id -u)" -ne 0 ] || chown -R "$user" "$folder"; } &&
+        cd "$folder" && as_user "$user" env TZ="$zone" LC_ALL="$locale" scripts/release.sh >/dev/null); then
+    echo "FAILED: the release in $folder (TZ=$zone, umask $mask, LC_ALL=$locale, sources dated $dated, user $user)"
     report "reproducible release"
     exit 1
   fi
