@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "platform/windows_command_line.h"
+#include "platform/windows_output.h"
 
 extern "C" {
 extern const IMAGE_DOS_HEADER __ImageBase;
@@ -11,18 +12,12 @@ extern const IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
-constexpr uint16_t kDiskFull = 101;
 constexpr UINT kUtf8CodePage = 65001;
 
 Text tail;
 HANDLE output;
 bool console;
 bool utf8Console;
-
-uint16_t ErrorNumber(DWORD error) {
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return kDiskFull;
-  return static_cast<uint16_t>(error > 0xFFFF ? 0xFFFF : error);
-}
 
 DWORD programThread;
 
@@ -71,9 +66,8 @@ bool OutputHeldBack() { return !console; }
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
   DWORD taken = 0;
   const BOOL done = WriteFile(output, bytes, static_cast<DWORD>(count), &taken, nullptr);
-  // Older consoles count characters, not bytes, on code page 65001: what they took was all of it.
-  *written = done && console ? count : taken;
-  return done ? 0 : ErrorNumber(GetLastError());
+  *written = WrittenCount(done, console, count, taken);
+  return done ? 0 : WriteErrorNumber(GetLastError());
 }
 
 uint32_t CodeLocation(const void* address) {
