@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The programs on a real console under wine, which `script` provides without a display: Ctrl-C
-# while held output waits on a full pipe, Ctrl-C with nothing in flight, and the usage drawing read
-# back from the screen under three output code pages.
+# The programs on a real console under wine, which `script` provides without a display: Ctrl-C and
+# Ctrl-Break while held output waits on a full pipe, with nothing in flight and during the run-time
+# error exit, two Ctrl-C, and the usage drawing read back from the screen under three output code
+# pages.
 #   console.sh PROGRAM_DIR DRIVER WORK_DIR WINEPREFIX
-# wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT), so only
-# Ctrl-C is sent; the programs' handler takes both alike.
+# wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT); the driver
+# starts a thread in the program at CtrlRoutine instead, as Windows does.
 set -u
 programs=$1 driver=$2 work=$3
 export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -17,21 +18,38 @@ check() {  # check DESCRIPTION EXPECTED_FILE ACTUAL_FILE
 }
 on_console() { script -qec "wine console_driver.exe $*" /dev/null </dev/null >/dev/null; }
 
-# Blocked on a full pipe, then Ctrl-C: status 255 and the held output whole, once.
-runs=("selkomar.exe /?" "selkomar.exe 2454857 /set" "prendiva.exe /?" "prendiva.exe /x")
+# Blocked on a full pipe, then the break: status 255 and the held output whole, once. Two Ctrl-C:
+# the second ends the run while the pipe is still full; wine drops the write in flight with the
+# process, so nothing of it comes.
+runs=("C selkomar.exe /?" "C selkomar.exe 2454857 /set" "C prendiva.exe /?" "C prendiva.exe /x"
+  "Break selkomar.exe 2454857 /set" "Break prendiva.exe /?")
 for run in "${runs[@]}"; do
-  wine $run > normal.out
-  on_console break found.txt - $run
+  wine ${run#* } > normal.out
+  on_console break found.txt $run
   { printf 'blocked 1\nstatus 255\n'; cat normal.out; } > want.txt
-  check "Ctrl-C while blocked: $run" want.txt found.txt
+  check "Ctrl-${run%% *} while blocked: ${run#* }" want.txt found.txt
+done
+for run in "selkomar.exe /?" "prendiva.exe /x"; do
+  on_console break found.txt twice $run
+  printf 'blocked 1\nended 1\nstatus 255\n' > want.txt
+  check "two Ctrl-C while blocked: $run" want.txt found.txt
 done
 
-# Ctrl-C with nothing in flight: each program stopped as it asks for today's date, its handler in
+# The break with nothing in flight: each program stopped as it asks for today's date, its handler in
 # place and nothing written yet, ends with 255 at once and writes nothing.
-for run in "selkomar.exe /set" "prendiva.exe"; do
-  on_console idle found.txt - $run
+for run in "C selkomar.exe /set" "C prendiva.exe" "Break selkomar.exe /set"; do
+  on_console idle found.txt $run
   printf 'stopped 1\nstatus 255\n' > want.txt
-  check "Ctrl-C with nothing in flight: $run" want.txt found.txt
+  check "Ctrl-${run%% *} with nothing in flight: ${run#* }" want.txt found.txt
+done
+
+# The break during the run-time error exit: held output to a full pipe that may not wait is a short
+# write, and the program, stopped at the write of its error line, keeps that line and its status.
+for event in C Break; do
+  on_console error found.txt $event prendiva.exe 25 1 2009
+  sed -i -E 's/ at [0-9A-F]{4}:[0-9A-F]{4}\./ at XXXX:XXXX./' found.txt
+  printf 'stopped 1\nstatus 101\nRuntime error 101 at XXXX:XXXX.\r\n' > want.txt
+  check "Ctrl-$event during the run-time error exit" want.txt found.txt
 done
 
 # The usage lines on the screen: box characters in their columns on code pages 65001 and 437, the
