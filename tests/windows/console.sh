@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The programs on a real console under wine, which `script` provides without a display: Ctrl-C and
 # Ctrl-Break while held output waits on a full pipe, with nothing in flight and during the run-time
-# error exit, two Ctrl-C, and the usage drawing read back from the screen under three output code
-# pages.
+# error exit, two Ctrl-C, the usage drawing read back from the screen under three output code pages,
+# and into a file under a UTF-8 console.
 #   console.sh PROGRAM_DIR DRIVER WORK_DIR WINEPREFIX
 # wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT); the driver
 # starts a thread in the program at CtrlRoutine instead, as Windows does.
@@ -70,6 +70,12 @@ for program in prendiva selkomar; do
     check "usage drawing of $program on code page $codepage" want.txt found.txt
   done
 done
+
+# Into a file under a UTF-8 console: the code page 437 bytes, as without a console.
+wine selkomar.exe /x > normal.out
+on_console file found.txt 65001 selkomar.exe /x
+{ echo "status 0"; cat normal.out; } > want.txt
+check "usage drawing of selkomar into a file under code page 65001" want.txt found.txt
 
 echo "windows console: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,6 +6,8 @@
 //   console_driver error FINDINGS EVENT PROGRAM ARGS...     the break while the program, held as it
 //                                                           writes its run-time error line, ends
 //   console_driver draw FINDINGS CODEPAGE PROGRAM ARGS...   the program on CONOUT$, the screen read back
+//   console_driver file FINDINGS CODEPAGE PROGRAM ARGS...   the program into a file, the console's
+//                                                           output code page CODEPAGE all the same
 // EVENT: C (Ctrl-C) or Break (Ctrl-Break); in the break mode also twice: a Ctrl-C, and once the
 // program has answered it, another.
 // The findings go to a file: the console of `script` is full of escape sequences.
@@ -244,29 +246,38 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
   return 0;
 }
 
-int Draw(FILE* findings, UINT codePage, std::string command) {
+// The program's output on the console's screen, read back, or in a file.
+int Draw(FILE* findings, UINT codePage, bool toFile, std::string command) {
   if (!SetConsoleOutputCP(codePage)) return 4;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              OPEN_EXISTING, 0, nullptr);
-  if (screen == INVALID_HANDLE_VALUE) return 5;
+  const HANDLE target =
+      toFile ? CreateFileA("program.out", GENERIC_READ | GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr)
+             : CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return 5;
   CONSOLE_SCREEN_BUFFER_INFO before;
-  GetConsoleScreenBufferInfo(screen, &before);
-  STARTUPINFOA startup = WithOutput(screen);
+  GetConsoleScreenBufferInfo(target, &before);
+  STARTUPINFOA startup = WithOutput(target);
   PROCESS_INFORMATION process;
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     return 3;
   }
   const DWORD status = Finish(process);
-  CONSOLE_SCREEN_BUFFER_INFO after;
-  GetConsoleScreenBufferInfo(screen, &after);
   fprintf(findings, "status %lu\n", status);
+  if (toFile) {
+    SetFilePointer(target, 0, nullptr, FILE_BEGIN);
+    const std::string output = ReadAll(target);
+    fwrite(output.data(), 1, output.size(), findings);
+    return 0;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  GetConsoleScreenBufferInfo(target, &after);
   // Each screen row the program wrote, as UTF-8, blanks at the end cut.
   for (SHORT row = before.dwCursorPosition.Y; row <= after.dwCursorPosition.Y; ++row) {
     wchar_t cells[512];
     DWORD read = 0;
     const DWORD width = before.dwSize.X < 512 ? before.dwSize.X : 512;
-    ReadConsoleOutputCharacterW(screen, cells, width, COORD{0, row}, &read);
+    ReadConsoleOutputCharacterW(target, cells, width, COORD{0, row}, &read);
     while (read > 0 && cells[read - 1] == L' ') --read;
     char line[2048];
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, cells, static_cast<int>(read), line, sizeof line, nullptr, nullptr);
@@ -288,7 +299,9 @@ int main(int argc, char** argv) {
   int result = 1;
   if (mode == "break") result = Break(findings, argv[3], command);
   if (mode == "idle" || mode == "error") result = Held(findings, mode == "error", breakEvent, command);
-  if (mode == "draw") result = Draw(findings, static_cast<UINT>(atoi(argv[3])), command);
+  if (mode == "draw" || mode == "file") {
+    result = Draw(findings, static_cast<UINT>(atoi(argv[3])), mode == "file", command);
+  }
   fclose(findings);
   return result;
 }
