@@ -68,8 +68,9 @@ DWORD FillPipe(HANDLE writer, DWORD then) {
   return filled;
 }
 
-// The break as Windows sends it: a thread in the program at CtrlRoutine. wine's GenerateConsoleCtrlEvent
-// cannot send Ctrl-Break. The routine lies where it lies here, as kernelbase does in the program.
+// The break as Windows sends it, which wine's GenerateConsoleCtrlEvent cannot for Ctrl-Break: a thread
+// in the program at kernelbase's CtrlRoutine. Its address here holds there only where kernelbase lies
+// at the same place in both, so the program's module at that place is asked its name first.
 HANDLE StartBreak(HANDLE process, DWORD event, DWORD* thread) {
   const HMODULE kernelbase = GetModuleHandleA("kernelbase.dll");
   char name[32] = "";
