@@ -132,24 +132,44 @@ TEST(InjectedFaults, HeldOutputFailing) {
 }
 
 rlim_t fileSizeLimit;
+void (*fileSizeSignal)(int);
 void LimitFileSize() {
-  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGXFSZ, fileSizeSignal);
   const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// The "disk" fills part way through: what it took stays, then error 101.
+// The "disk" fills part way through: what it took stays, then error 101. SIGXFSZ as a shell's
+// `ulimit -f` leaves it (its default, death) or ignored; the programs never die of it. With a write
+// failing first, the error line goes as far as the limit lets it, and the status is that write's.
 TEST(DiskFull, PartWayThroughTheOutput) {
-  const std::string normal = Output("selkomar", {"/?"});
+  const size_t size = Output("selkomar", {"/?"}).size();
   const std::string path = testing::TempDir() + "daynumber-disk-full.txt";
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{100}, rlim_t{normal.size() - 1}}) {
-    fileSizeLimit = limit;
+  const struct {
+    rlim_t limit;
+    bool ignored;
+    const char* injection;  // strace's at write(2), or none
+    int status;
+  } rows[] = {{0, false, "", 101},   {0, true, "", 101}, {1, true, "", 101}, {100, false, "", 101},
+              {100, true, "", 101}, {size - 1, false, "", 101}, {10, false, "error=EIO:when=1", 5}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.limit) + (row.ignored ? " bytes, SIGXFSZ ignored " : " bytes ") + row.injection);
+    Launch launch;
+    if (*row.injection != '\0') {
+      if (!StraceWorks()) continue;
+      launch = Strace(row.injection);
+    }
+    // Without the limit: what the run writes, then cut at the limit.
+    const std::string unlimited = process::RunCaptured("selkomar", {"/?"}, launch).output;
+    fileSizeLimit = row.limit;
+    fileSizeSignal = row.ignored ? SIG_IGN : SIG_DFL;
+    launch.inChild = LimitFileSize;
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);
-    EXPECT_EQ(process::RunInto("selkomar", {"/?"}, file, Launch{{}, LimitFileSize}), 101) << limit;
+    EXPECT_EQ(process::RunInto("selkomar", {"/?"}, file, launch), row.status);
     close(file);
     const int reader = open(path.c_str(), O_RDONLY);
-    EXPECT_EQ(process::ReadAll(reader), normal.substr(0, limit)) << limit;
+    EXPECT_EQ(process::ReadAll(reader), unlimited.substr(0, row.limit));
   }
   unlink(path.c_str());
 }
