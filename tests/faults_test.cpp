@@ -8,10 +8,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "date-to-daynumber/prendiva.h"
+#include "daynumber-to-date/selkomar.h"
+#include "tests/fake_platform.h"
 #include "tests/process.h"
 
 namespace {
@@ -41,14 +45,22 @@ Launch Strace(const std::string& injection) {
   return Launch{{"strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:" + injection}, nullptr};
 }
 
+// A raw terminal: its side for a program returned, the test's in *ours.
+int RawTerminal(int* ours) {
+  int theirs;
+  if (openpty(ours, &theirs, nullptr, nullptr, nullptr) != 0) return -1;
+  struct termios raw;
+  tcgetattr(theirs, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(theirs, TCSANOW, &raw);
+  return theirs;
+}
+
 // Standard output on a raw terminal, so that every write goes out at once: one write per text.
 Result RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments, const Launch& launch) {
-  int terminal, child;
-  if (openpty(&terminal, &child, nullptr, nullptr, nullptr) != 0) return Result{"", -1};
-  struct termios raw;
-  tcgetattr(child, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(child, TCSANOW, &raw);
+  int terminal;
+  const int child = RawTerminal(&terminal);
+  if (child < 0) return Result{"", -1};
   const pid_t pid = process::Start(program, arguments, child, launch);
   close(child);
   // Reading a terminal whose other side is gone ends in EIO, not at an end of file.
@@ -129,6 +141,60 @@ TEST(InjectedFaults, HeldOutputFailing) {
       EXPECT_EQ(result.status, *row.error ? std::stoi(row.error) : 0) << run.program << ' ' << row.injection;
     }
   }
+}
+
+// Whether output is held back follows standard output alone, whatever standard input is (the test
+// gives it, rather than pass on its own): held, the output goes in one write(2); not, in one per
+// text, as many as the frame makes on the in-process platform.
+TEST(HeldOutput, FollowsStandardOutputAlone) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  enum End { kPipe, kTerminal, kNull };
+  const char* const kNames[] = {"a pipe", "a terminal", "/dev/null"};
+  const struct {
+    End input;
+    End output;
+  } rows[] = {{kTerminal, kPipe}, {kNull, kPipe}, {kPipe, kTerminal}, {kNull, kTerminal}, {kTerminal, kTerminal}};
+  const std::string trace = testing::TempDir() + "daynumber-writes.txt";
+  for (const auto& run : kRuns) {
+    fake::Setup setup;
+    setup.pieces = run.arguments;
+    setup.lineEnd = platform::LineEnd::kLf;
+    setup.drawing = platform::Drawing::kUtf8;
+    const fake::Program program = std::string(run.program) == "prendiva" ? prendiva::Run : selkomar::Run;
+    const long perText = fake::Run(program, setup).writes;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(run.program) + ", input " + kNames[row.input] + ", output " + kNames[row.output]);
+      // Each end: the program's fd and the test's, which it reads (output) or just holds open (input).
+      int ends[2][2];
+      for (int i = 0; i < 2; ++i) {
+        const End end = i == 0 ? row.input : row.output;
+        if (end == kTerminal) {
+          ends[i][0] = RawTerminal(&ends[i][1]);
+        } else if (end == kNull) {
+          ends[i][0] = open("/dev/null", O_RDWR);
+          ends[i][1] = -1;
+        } else {
+          int pipeFds[2];
+          ASSERT_EQ(pipe(pipeFds), 0);
+          ends[i][0] = pipeFds[i == 0 ? 0 : 1];
+          ends[i][1] = pipeFds[i == 0 ? 1 : 0];
+        }
+        ASSERT_GE(ends[i][0], 0);
+      }
+      Launch launch{{"strace", "-qq", "-o", trace, "-e", "trace=write"}, nullptr, ends[0][0]};
+      const pid_t pid = process::Start(run.program, run.arguments, ends[1][0], launch);
+      close(ends[0][0]);
+      close(ends[1][0]);
+      const std::string output = process::ReadAll(ends[1][1]);
+      EXPECT_EQ(process::Wait(pid), 0);
+      if (ends[0][1] >= 0) close(ends[0][1]);
+      std::ifstream traced(trace);
+      long writes = 0;
+      for (std::string line; std::getline(traced, line);) writes += line.rfind("write(1,", 0) == 0;
+      EXPECT_EQ(writes, row.output == kTerminal ? perText : 1) << run.arguments.size() << " arguments";
+    }
+  }
+  unlink(trace.c_str());
 }
 
 rlim_t fileSizeLimit;

@@ -22,6 +22,7 @@ pid_t Start(const std::string& program, const std::vector<std::string>& argument
     } else {
       dup2(fd, 1);
     }
+    if (launch.input >= 0) dup2(launch.input, 0);
     if (launch.inChild != nullptr) launch.inChild();
     execvp(argv[0], argv.data());
     _exit(127);
