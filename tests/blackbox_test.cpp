@@ -1,14 +1,16 @@
-// The built programs as real processes: the case table, today's date, and standard output failing.
+// The built programs as real processes: the case table, today's date, standard output failing, and
+// breaks and stops while blocked on a full pipe.
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,13 @@
 
 namespace {
 
+using process::BlockedInWrite;
+using process::Ended;
 using process::Result;
 using process::RunCaptured;
 using process::RunInto;
+using process::StateOf;
+using process::Within10s;
 
 class CaseTable : public testing::TestWithParam<cases::Case> {};
 
@@ -120,33 +126,95 @@ TEST(FailingOutput, BrokenPipeIsError32NotDeathBySignal) {
   }
 }
 
-// The system call a process is blocked in, from /proc: 1 is write(2) on x86-64.
-bool BlockedInWrite(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  int number = -1;
-  syscall >> number;
-  return number == SYS_write;
-}
+void (*breakDisposition)(int);
+void SetBreakDisposition() { signal(SIGINT, breakDisposition); }
 
-// The break while the program is blocked on a full pipe: status 255, and the held output still goes.
+// The program blocked on a full pipe, then signals as a user or a shell sends them (Ctrl-C, Ctrl-Z
+// and fg, a SIGINT ignored from the start as by nohup or `trap '' INT`); each is sent once the program
+// is blocked in write(2) again, SIGCONT once it has stopped. The reader starts after the last one;
+// where the run must end at once, before that.
 TEST(Break, WhileBlockedOnAFullPipe) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
-  const std::string filler(4096, 'f');
-  size_t filled = 0;
-  for (ssize_t n; (n = write(pipeFds[1], filler.data(), filler.size())) > 0;) filled += static_cast<size_t>(n);
-  fcntl(pipeFds[1], F_SETFL, 0);
-  const pid_t pid = process::Start("selkomar", {"/?"}, pipeFds[1]);
-  close(pipeFds[1]);
-  // Only once it is blocked in write(2): before its handler is installed a break would simply kill it.
-  for (int waited = 0; waited < 1000 && !BlockedInWrite(pid); ++waited) usleep(10000);
-  kill(pid, SIGINT);
-  const std::string output = process::ReadAll(pipeFds[0]);
-  EXPECT_EQ(process::Wait(pid), 255);
-  const std::string normal = RunCaptured("selkomar", {"/?"}).output;
-  ASSERT_GE(output.size(), filled);
-  EXPECT_EQ(output.substr(filled), normal);
+  // Longer than the pipe, and than the held buffer: it goes at once, after what is held before it.
+  const std::string longOption = "/x" + std::string(70000, 'a');
+  const std::string option4000 = "/" + std::string(3999, 'x');
+  enum Expect { kWhole, kPrefix, kThroughTheArgument };
+  constexpr size_t kEmpty = SIZE_MAX;
+  const struct {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;
+    size_t room;            // what the pipe takes before it is full, or kEmpty
+    const char* injection;  // strace's at write(2), or none
+    bool breakIgnored;
+    std::vector<int> signals;
+    bool endsUnread;
+    int status;
+    Expect expect;  // against the output of a run into an empty pipe with the same injection
+  } rows[] = {
+      {"held output still goes", "selkomar", {"/?"}, 0, "", false, {SIGINT}, false, 255, kWhole},
+      {"stopped and continued mid-write", "prendiva", {longOption}, kEmpty, "", false, {SIGSTOP, SIGCONT}, false, 0,
+       kWhole},
+      {"a break mid-write: that text goes whole", "prendiva", {longOption}, kEmpty, "", false, {SIGINT}, false, 255,
+       kThroughTheArgument},
+      {"a break ignored from the start", "prendiva", {longOption}, kEmpty, "", true, {SIGINT}, false, 0, kWhole},
+      {"a second break in the held write", "selkomar", {"/?"}, 0, "", false, {SIGINT, SIGINT}, true, 255, kPrefix},
+      {"a second break in the first one's passing on", "selkomar", {option4000}, 1000, "signal=SIGINT:when=1", false,
+       {SIGINT}, true, 255, kPrefix},
+      {"breaks in the run-time error line's write", "selkomar", {"2454857"}, 0, "error=EIO:when=1", false,
+       {SIGINT, SIGINT}, false, 5, kWhole},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    process::Launch launch;
+    if (*row.injection != '\0') {
+      if (!process::StraceWorks()) continue;
+      // -D: the process started is the program itself, for the signals and its status.
+      launch.wrapper = {"strace", "-D", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                        std::string("inject=write:") + row.injection};
+    }
+    breakDisposition = row.breakIgnored ? SIG_IGN : SIG_DFL;
+    launch.inChild = SetBreakDisposition;
+    std::string normal = RunCaptured(row.program, row.arguments, launch).output;
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    size_t filled = 0;
+    if (row.room != kEmpty) {
+      fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+      const size_t fill = static_cast<size_t>(fcntl(pipeFds[1], F_GETPIPE_SZ)) - row.room;
+      const std::string filler(4096, 'f');
+      while (filled < fill) {
+        const ssize_t taken = write(pipeFds[1], filler.data(), std::min(filler.size(), fill - filled));
+        if (taken <= 0) break;
+        filled += static_cast<size_t>(taken);
+      }
+      fcntl(pipeFds[1], F_SETFL, 0);
+    }
+    const pid_t pid = process::Start(row.program, row.arguments, pipeFds[1], launch);
+    close(pipeFds[1]);
+    // Only once it is blocked: before its handler is installed a break would simply kill it. Each
+    // signal is then taken before the next, or the reader, comes.
+    EXPECT_TRUE(Within10s([&] { return BlockedInWrite(pid); }));
+    for (const int sent : row.signals) {
+      kill(pid, sent);
+      const auto taken = [&] { return sent == SIGSTOP ? StateOf(pid) == 'T' : BlockedInWrite(pid) || Ended(pid); };
+      EXPECT_TRUE(Within10s(taken)) << "signal " << sent << " not taken";
+    }
+    if (row.endsUnread) EXPECT_TRUE(Ended(pid)) << "still running with the pipe full";
+    const std::string output = process::ReadAll(pipeFds[0]);
+    EXPECT_EQ(process::Wait(pid), row.status);
+    ASSERT_GE(output.size(), filled);
+    // The run-time error line's code address moves from run to run in a position-independent build.
+    const std::regex address("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
+    const std::string passedOn = std::regex_replace(output.substr(filled), address, "at ADDRESS.");
+    normal = std::regex_replace(normal, address, "at ADDRESS.");
+    const std::string& argument = row.arguments[0];
+    // Outputs compared whole, shown by their sizes.
+    EXPECT_TRUE(normal.compare(0, passedOn.size(), passedOn) == 0 && passedOn.size() <= normal.size())
+        << passedOn.size() << " bytes, not a prefix of the " << normal.size();
+    if (row.expect == kWhole) EXPECT_EQ(passedOn.size(), normal.size());
+    if (row.expect == kThroughTheArgument) EXPECT_GE(passedOn.size(), normal.find(argument) + argument.size());
+  }
 }
 
 // The two programs undo each other, process to process.

@@ -22,6 +22,7 @@ namespace {
 
 using process::Launch;
 using process::Result;
+using process::StraceWorks;
 
 const struct {
   const char* program;
@@ -34,11 +35,6 @@ const struct {
 
 std::string Output(const std::string& program, const std::vector<std::string>& arguments) {
   return process::RunCaptured(program, arguments).output;
-}
-
-bool StraceWorks() {
-  static const bool works = system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
-  return works;
 }
 
 Launch Strace(const std::string& injection) {

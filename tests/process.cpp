@@ -1,12 +1,22 @@
 // Fork and exec, nothing more: the tests see exactly what the programs write.
 #include "tests/process.h"
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace process {
 
 std::string PathOf(const std::string& program) { return program == "prendiva" ? PRENDIVA_PATH : SELKOMAR_PATH; }
+
+bool StraceWorks() {
+  static const bool works = system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+  return works;
+}
 
 pid_t Start(const std::string& program, const std::vector<std::string>& arguments, int fd, const Launch& launch) {
   std::vector<std::string> words = launch.wrapper;
@@ -42,6 +52,41 @@ std::string ReadAll(int fd) {
   for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
   close(fd);
   return output;
+}
+
+char StateOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.size() > 7) return line[7];
+  }
+  return '?';
+}
+
+bool BlockedInWrite(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // The system call it is in: SYS_write is 1 on x86-64.
+  std::ifstream syscall(proc + "/syscall");
+  int number = -1;
+  syscall >> number;
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);) {
+    const bool pending = line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0;
+    if (pending && (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0) return false;
+  }
+  return number == SYS_write && StateOf(pid) == 'S';
+}
+
+bool Ended(pid_t pid) {
+  siginfo_t info = {};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+bool Within10s(const std::function<bool()>& condition) {
+  for (int polled = 0; polled < 10000; ++polled) {
+    if (condition()) return true;
+    usleep(1000);
+  }
+  return false;
 }
 
 Result RunCaptured(const std::string& program, const std::vector<std::string>& arguments, const Launch& launch) {

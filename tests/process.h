@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Launch {
 };
 
 std::string PathOf(const std::string& program);
+// strace can trace here (not where ptrace is denied, as in some containers).
+bool StraceWorks();
 
 // Starts the program with standard output on fd, or closed for a negative fd.
 pid_t Start(const std::string& program, const std::vector<std::string>& arguments, int fd,
@@ -27,6 +30,15 @@ pid_t Start(const std::string& program, const std::vector<std::string>& argument
 int Wait(pid_t pid);
 // Reads fd to its end and closes it.
 std::string ReadAll(int fd);
+
+// What /proc shows of a running program, for tests that act once it has reached a state.
+char StateOf(pid_t pid);  // S asleep, T stopped, t stopped by its tracer, Z ended
+// Asleep in write(2) with no SIGINT waiting to be taken: blocked on a full pipe.
+bool BlockedInWrite(pid_t pid);
+// Ended, and still to be waited for.
+bool Ended(pid_t pid);
+// Polls for at most ten seconds: whether the condition came true.
+bool Within10s(const std::function<bool()>& condition);
 
 Result RunCaptured(const std::string& program, const std::vector<std::string>& arguments,
                    const Launch& launch = {});
