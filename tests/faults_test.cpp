@@ -1,13 +1,20 @@
 // Faults at every write of the real binaries: strace fails a write or delivers the break at the K-th
-// one; a file-size limit fills the "disk" part way; hostile command lines of any length and byte.
+// one; a break at every instruction between held texts; a file-size limit fills the "disk" part way;
+// held output with standard input and output on pipes and terminals; hostile command lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -113,6 +120,96 @@ TEST(InjectedFaults, BreakAtEveryWrite) {
     }
   }
 }
+
+#if defined(__x86_64__)
+// The traced child, stopped by its exec, on to the end of its k-th write(2): false if it got no further.
+bool TraceToEndOfWrite(pid_t pid, int k) {
+  int status;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  for (bool entering = true;; entering = !entering) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) return false;
+    struct user_regs_struct registers;
+    ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
+    if (!entering && registers.orig_rax == SYS_write && --k == 0) return true;
+  }
+}
+
+// One instruction on; false where the next one is a system call (0F 05), or the child is gone.
+bool StepBeforeASystemCall(pid_t pid) {
+  struct user_regs_struct registers;
+  ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
+  const long code = ptrace(PTRACE_PEEKTEXT, pid, reinterpret_cast<void*>(registers.rip), nullptr);
+  if ((code & 0xFFFF) == 0x050F) return false;
+  int status;
+  ptrace(PTRACE_SINGLESTEP, pid, nullptr, nullptr);
+  return waitpid(pid, &status, 0) == pid && WIFSTOPPED(status);
+}
+
+// A break at every instruction between two writes, where texts are held in between: some find a text
+// being held, some find nothing in flight and pass on what is held from the break's handler. The pipe
+// is full, so that pass-on blocks; a second break must still end the run at once (it cannot while the
+// handler keeps SIGINT blocked), and no byte comes twice. The invalid-option report of a 5000-byte
+// argument writes what is held before it, then the argument at once, then holds "\n" and the beep.
+TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
+  if (!StraceWorks()) GTEST_SKIP() << "ptrace is denied here";
+  const std::vector<std::string> arguments = {"/" + std::string(4999, 'x')};
+  const std::string normal = Output("prendiva", arguments);
+  Launch traced;
+  traced.inChild = [] { ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); };
+  int pipeFds[2];
+  const auto startToTheArgumentsEnd = [&] {
+    if (pipe(pipeFds) != 0) return pid_t{-1};
+    const pid_t pid = process::Start("prendiva", arguments, pipeFds[1], traced);
+    return TraceToEndOfWrite(pid, 2) ? pid : pid_t{-1};
+  };
+
+  // Counted on a run into an empty pipe: from the argument's write to the last.
+  pid_t pid = startToTheArgumentsEnd();
+  ASSERT_GT(pid, 0);
+  long instructions = 0;
+  while (instructions < 100000 && StepBeforeASystemCall(pid)) ++instructions;
+  ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+  close(pipeFds[1]);
+  EXPECT_EQ(process::ReadAll(pipeFds[0]), normal);
+  ASSERT_EQ(process::Wait(pid), 0);
+  // Each run steps to its break: some 30,000 steps in all, at tens of microseconds a step. A
+  // sanitizer's build has several times the instructions, so there some go unbroken.
+  const long stride = std::max(1L, instructions * instructions / 2 / 30000);
+
+  for (long steps = 0; steps <= instructions; steps += stride) {
+    SCOPED_TRACE("the first break after " + std::to_string(steps) + " of " + std::to_string(instructions) +
+                 " instructions");
+    pid = startToTheArgumentsEnd();
+    ASSERT_GT(pid, 0);
+    int unread = 0;
+    ioctl(pipeFds[0], FIONREAD, &unread);
+    fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+    size_t filled = 0;
+    for (const size_t piece : {size_t{4096}, size_t{1}}) {
+      const std::string filler(piece, 'f');
+      for (ssize_t taken; (taken = write(pipeFds[1], filler.data(), piece)) > 0;) filled += static_cast<size_t>(taken);
+    }
+    // The program shares the pipe's end and so its flags.
+    fcntl(pipeFds[1], F_SETFL, 0);
+    close(pipeFds[1]);
+    long step = 0;
+    while (step < steps && StepBeforeASystemCall(pid)) ++step;
+    ptrace(PTRACE_DETACH, pid, nullptr, SIGINT);
+    EXPECT_TRUE(process::Within10s([&] { return process::BlockedInWrite(pid) || process::Ended(pid); }));
+    kill(pid, SIGINT);
+    const bool ended = process::Within10s([&] { return process::Ended(pid); });
+    std::string output = process::ReadAll(pipeFds[0]);
+    const int status = process::Wait(pid);
+    ASSERT_TRUE(ended) << "a second break left it blocked";
+    ASSERT_EQ(status, 255);
+    ASSERT_GE(output.size(), static_cast<size_t>(unread) + filled);
+    output.erase(static_cast<size_t>(unread), filled);
+    ASSERT_EQ(normal.compare(0, output.size(), output), 0) << output.size() << " bytes, not a prefix";
+  }
+}
+#endif
 
 // Held output goes in one write. One cut short goes on with the rest (strace's faked count skips the
 // write, so the first bytes are missing); one that takes nothing, or fails, is reported with the
