@@ -82,13 +82,16 @@ int main(int argc, char** argv) {
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
   sigaction(SIGXFSZ, &action, nullptr);
-  // A second break must be able to end the first one's passing on of held output.
+  // Started with the break ignored (nohup, a script's background job): it stays so, as asked, and
+  // without a handler in place even for a moment, which a break then could reach.
   struct sigaction inherited;
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_NODEFER;
-  sigaction(SIGINT, &action, &inherited);
-  // Started with the break ignored (nohup, a script's background job): it stays so, as asked.
-  if (inherited.sa_handler == SIG_IGN) sigaction(SIGINT, &inherited, nullptr);
+  sigaction(SIGINT, nullptr, &inherited);
+  if (inherited.sa_handler != SIG_IGN) {
+    // A second break must be able to end the first one's passing on of held output.
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_NODEFER;
+    sigaction(SIGINT, &action, nullptr);
+  }
   heldBack = isatty(kStandardOutput) == 0;
   ProgramEntry();
 }

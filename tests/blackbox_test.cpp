@@ -144,7 +144,7 @@ TEST(Break, WhileBlockedOnAFullPipe) {
     const char* program;
     std::vector<std::string> arguments;
     size_t room;            // what the pipe takes before it is full, or kEmpty
-    const char* injection;  // strace's at write(2), or none
+    const char* injection;  // strace's, at the system call it names, or none
     bool breakIgnored;
     std::vector<int> signals;
     bool endsUnread;
@@ -157,10 +157,13 @@ TEST(Break, WhileBlockedOnAFullPipe) {
       {"a break mid-write: that text goes whole", "prendiva", {longOption}, kEmpty, "", false, {SIGINT}, false, 255,
        kThroughTheArgument},
       {"a break ignored from the start", "prendiva", {longOption}, kEmpty, "", true, {SIGINT}, false, 0, kWhole},
+      // A SIGINT as each sigaction starts: one comes right after any handler of its own is in place.
+      {"a break ignored from the start, at every sigaction", "prendiva", {"25", "1", "2009"}, kEmpty,
+       "rt_sigaction:signal=SIGINT:when=1+", true, {}, false, 0, kWhole},
       {"a second break in the held write", "selkomar", {"/?"}, 0, "", false, {SIGINT, SIGINT}, true, 255, kPrefix},
-      {"a second break in the first one's passing on", "selkomar", {option4000}, 1000, "signal=SIGINT:when=1", false,
-       {SIGINT}, true, 255, kPrefix},
-      {"breaks in the run-time error line's write", "selkomar", {"2454857"}, 0, "error=EIO:when=1", false,
+      {"a second break in the first one's passing on", "selkomar", {option4000}, 1000, "write:signal=SIGINT:when=1",
+       false, {SIGINT}, true, 255, kPrefix},
+      {"breaks in the run-time error line's write", "selkomar", {"2454857"}, 0, "write:error=EIO:when=1", false,
        {SIGINT, SIGINT}, false, 5, kWhole},
   };
   for (const auto& row : rows) {
@@ -168,9 +171,10 @@ TEST(Break, WhileBlockedOnAFullPipe) {
     process::Launch launch;
     if (*row.injection != '\0') {
       if (!process::StraceWorks()) continue;
+      const std::string injection = row.injection;
+      const std::string call = injection.substr(0, injection.find(':'));
       // -D: the process started is the program itself, for the signals and its status.
-      launch.wrapper = {"strace", "-D", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                        std::string("inject=write:") + row.injection};
+      launch.wrapper = {"strace", "-D", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + injection};
     }
     breakDisposition = row.breakIgnored ? SIG_IGN : SIG_DFL;
     launch.inChild = SetBreakDisposition;
@@ -194,7 +198,7 @@ TEST(Break, WhileBlockedOnAFullPipe) {
     close(pipeFds[1]);
     // Only once it is blocked: before its handler is installed a break would simply kill it. Each
     // signal is then taken before the next, or the reader, comes.
-    EXPECT_TRUE(Within10s([&] { return BlockedInWrite(pid); }));
+    if (!row.signals.empty()) EXPECT_TRUE(Within10s([&] { return BlockedInWrite(pid); }));
     for (const int sent : row.signals) {
       kill(pid, sent);
       const auto taken = [&] { return sent == SIGSTOP ? StateOf(pid) == 'T' : BlockedInWrite(pid) || Ended(pid); };
