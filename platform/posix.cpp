@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
   sigaction(SIGXFSZ, &action, nullptr);
-  // Started with the break ignored (nohup, a script's background job): it stays so, as asked, and
+  // Started with the break ignored (a script's background job, `trap '' INT`): it stays so, as asked, and
   // without a handler in place even for a moment, which a break then could reach.
   struct sigaction inherited;
   sigaction(SIGINT, nullptr, &inherited);

@@ -130,7 +130,7 @@ void (*breakDisposition)(int);
 void SetBreakDisposition() { signal(SIGINT, breakDisposition); }
 
 // The program blocked on a full pipe, then signals as a user or a shell sends them (Ctrl-C, Ctrl-Z
-// and fg, a SIGINT ignored from the start as by nohup or `trap '' INT`); each is sent once the program
+// and fg, a SIGINT ignored from the start as by a script's background job or `trap '' INT`); each is sent once the program
 // is blocked in write(2) again, SIGCONT once it has stopped. The reader starts after the last one;
 // where the run must end at once, before that.
 TEST(Break, WhileBlockedOnAFullPipe) {
