@@ -9,7 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -182,18 +181,8 @@ TEST(Break, WhileBlockedOnAFullPipe) {
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    size_t filled = 0;
-    if (row.room != kEmpty) {
-      fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
-      const size_t fill = static_cast<size_t>(fcntl(pipeFds[1], F_GETPIPE_SZ)) - row.room;
-      const std::string filler(4096, 'f');
-      while (filled < fill) {
-        const ssize_t taken = write(pipeFds[1], filler.data(), std::min(filler.size(), fill - filled));
-        if (taken <= 0) break;
-        filled += static_cast<size_t>(taken);
-      }
-      fcntl(pipeFds[1], F_SETFL, 0);
-    }
+    const size_t filled =
+        row.room == kEmpty ? 0 : process::FillPipe(pipeFds[1], static_cast<size_t>(fcntl(pipeFds[1], F_GETPIPE_SZ)) - row.room);
     const pid_t pid = process::Start(row.program, row.arguments, pipeFds[1], launch);
     close(pipeFds[1]);
     // Only once it is blocked: before its handler is installed a break would simply kill it. Each

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdint.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -185,14 +186,7 @@ TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
     ASSERT_GT(pid, 0);
     int unread = 0;
     ioctl(pipeFds[0], FIONREAD, &unread);
-    fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
-    size_t filled = 0;
-    for (const size_t piece : {size_t{4096}, size_t{1}}) {
-      const std::string filler(piece, 'f');
-      for (ssize_t taken; (taken = write(pipeFds[1], filler.data(), piece)) > 0;) filled += static_cast<size_t>(taken);
-    }
-    // The program shares the pipe's end and so its flags.
-    fcntl(pipeFds[1], F_SETFL, 0);
+    const size_t filled = process::FillPipe(pipeFds[1], SIZE_MAX);
     close(pipeFds[1]);
     long step = 0;
     while (step < steps && StepBeforeASystemCall(pid)) ++step;

@@ -1,12 +1,14 @@
 // Fork and exec, nothing more: the tests see exactly what the programs write.
 #include "tests/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace process {
@@ -52,6 +54,21 @@ std::string ReadAll(int fd) {
   for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
   close(fd);
   return output;
+}
+
+size_t FillPipe(int writeEnd, size_t bytes) {
+  fcntl(writeEnd, F_SETFL, O_NONBLOCK);
+  size_t filled = 0;
+  // Whole pages first, then single bytes into what is left of the last one.
+  for (const size_t piece : {size_t{4096}, size_t{1}}) {
+    const std::string filler(piece, 'f');
+    for (ssize_t taken = 1; taken > 0 && filled < bytes;) {
+      taken = write(writeEnd, filler.data(), std::min(piece, bytes - filled));
+      if (taken > 0) filled += static_cast<size_t>(taken);
+    }
+  }
+  fcntl(writeEnd, F_SETFL, 0);
+  return filled;
 }
 
 char StateOf(pid_t pid) {

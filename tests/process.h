@@ -31,6 +31,10 @@ int Wait(pid_t pid);
 // Reads fd to its end and closes it.
 std::string ReadAll(int fd);
 
+// Writes filler into the pipe's write end until it holds `bytes` more or takes no more, without
+// waiting; how many went. The program that shares the end then finds it blocking, as it was.
+size_t FillPipe(int writeEnd, size_t bytes);
+
 // What /proc shows of a running program, for tests that act once it has reached a state.
 char StateOf(pid_t pid);  // S asleep, T stopped, t stopped by its tracer, Z ended
 // Asleep in write(2) with no SIGINT waiting to be taken: blocked on a full pipe.
