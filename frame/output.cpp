@@ -35,21 +35,23 @@ Text LineEndText() {
 }
 
 constexpr uint16_t kShortWrite = 101;  // the output took fewer bytes than offered: a full disk
-constexpr uint16_t kBreakStatus = 255;
 
-// The break interrupts the program on every platform (a signal, INT 23h, a control thread that holds
-// the program's thread still) and never the other way round, and a break that ends the run does not
-// return. So what the program tests and then does cannot change in between, except by a break that
-// then ends the run. The flags are still stored and loaded whole, across the handler's entry.
-bool breakRequested;
-bool writing;    // the held bytes are being changed or passed on
-bool errorExit;  // the run-time error exit is under way: its line and its status stand
+// The break comes as an interruption (a signal, INT 23h) or on a thread beside the program's (a
+// Windows control handler). Either way, the held bytes belong to whoever sets `writing`: the program
+// for each write, or a break that finds the output free, which passes them on and ends the run. A
+// break that finds the output taken leaves `breakRequested` for the program, which honours it as it
+// gives the output up. The flags are exchanged and loaded whole, 32 bits wide, which every processor
+// does in place with no library behind it.
+using Flag = uint32_t;
+Flag breakRequested;
+Flag writing;    // the held bytes are being changed or passed on
+Flag errorExit;  // the run-time error exit is under way: its line and its status stand
 
 char held[4096];
 size_t heldEnd;  // [0, heldEnd) is held and not yet passed on
 
-[[gnu::always_inline]] inline void Store(bool* flag, bool value) { (void)__atomic_exchange_n(flag, value, __ATOMIC_SEQ_CST); }
-[[gnu::always_inline]] inline bool IsSet(const bool* flag) { return __atomic_load_n(flag, __ATOMIC_SEQ_CST); }
+[[gnu::always_inline]] inline Flag Exchange(Flag* flag, Flag value) { return __atomic_exchange_n(flag, value, __ATOMIC_SEQ_CST); }
+[[gnu::always_inline]] inline bool IsSet(const Flag* flag) { return __atomic_load_n(flag, __ATOMIC_SEQ_CST) != 0; }
 
 // One write of bytes: 0, or the error number of a failed or short write.
 uint16_t Write(const char* bytes, size_t count, size_t* written) {
@@ -67,18 +69,24 @@ uint16_t PassOnHeld() {
   return error;
 }
 
-// What is held goes once; a failure here has nowhere left to be reported.
+// By whoever holds the output: what is held goes once; a failure here has nowhere left to be reported.
 [[noreturn]] void EndOnBreak() {
   PassOnHeld();
-  platform::EndProcess(kBreakStatus);
+  platform::EndOnBreak();
 }
 
-void TakeOutput() { Store(&writing, true); }
+// A break beside the program may hold the output; it is ending the run, so the program waits for that.
+void TakeOutput() {
+  if (Exchange(&writing, 1) != 0) platform::AwaitEnd();
+}
 
-// A break that came while the output was taken is honoured here.
+// A break that came while the output was taken is honoured here, by whichever of the program and a
+// break beside it takes the output again first.
 void GiveUpOutput() {
-  Store(&writing, false);
-  if (IsSet(&breakRequested)) EndOnBreak();
+  Exchange(&writing, 0);
+  if (!IsSet(&breakRequested)) return;
+  TakeOutput();
+  EndOnBreak();
 }
 
 // Writes at once, or holds back; a text that does not fit passes on what is held first, and one
@@ -101,7 +109,9 @@ uint16_t Emit(const char* bytes, size_t count) {
 
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
-  Store(&errorExit, true);
+  // Held from here to the end, so that a break beside the program cannot end the run meanwhile.
+  TakeOutput();
+  Exchange(&errorExit, 1);
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
   char line[] = "Runtime error NNN at XXXX:XXXX.\r\n";
@@ -192,16 +202,18 @@ void EndProgram(uint16_t status) {
 }
 
 void StartOutput() {
-  breakRequested = false;
-  writing = false;
-  errorExit = false;
+  breakRequested = 0;
+  writing = 0;
+  errorExit = 0;
   heldEnd = 0;
 }
 
 void OnBreakRequest() {
   if (IsSet(&errorExit)) return;
   // Asked twice: the user will not wait for the first break's end, even where it is blocked.
-  if (__atomic_exchange_n(&breakRequested, true, __ATOMIC_SEQ_CST)) platform::EndProcess(kBreakStatus);
+  if (Exchange(&breakRequested, 1) != 0) platform::EndOnBreak();
   // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
-  if (!IsSet(&writing) || !platform::OutputHeldBack()) EndOnBreak();
+  if (!platform::OutputHeldBack()) platform::EndOnBreak();
+  // The output is free: this break takes it. Else the program has it and honours the break.
+  if (Exchange(&writing, 1) == 0) EndOnBreak();
 }

@@ -78,6 +78,11 @@ void EndProcess(uint16_t status) {
   __builtin_unreachable();
 }
 
+void EndOnBreak() { EndProcess(255); }
+
+// INT 23h interrupts the program and never returns to it once it holds the output.
+void AwaitEnd() { EndOnBreak(); }
+
 }  // namespace platform
 
 void DosMain() {

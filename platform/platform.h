@@ -40,12 +40,21 @@ uint32_t CodeLocation(const void* address);
 // Ends the process at once; held-back output is the frame's business.
 [[noreturn]] void EndProcess(uint16_t status);
 
+// Ends the process as a break ends a program here, from whichever thread the break runs on: status
+// 255, which batch files test with IF ERRORLEVEL, or on POSIX death by SIGINT, which tells the
+// calling shell to stop its loop or script too.
+[[noreturn]] void EndOnBreak();
+
+// Waits for a break that runs beside the program, holds the output and is ending the run. Where the
+// break interrupts the program instead, it never lets the program run on, so nothing waits here.
+[[noreturn]] void AwaitEnd();
+
 }  // namespace platform
 
-// The frame's answer to the console's break, for the platform to call however the break arrives
-// (a signal, INT 23h, a control handler's thread), always as an interruption of the program: the
-// program does not run on until it returns. Returns when the run cannot end at once: held output
-// is being changed or passed on, or the run-time error exit is under way.
+// The frame's answer to the console's break, for the platform to call however the break arrives:
+// as an interruption of the program (a signal, INT 23h) or on a thread of its own beside it (a
+// Windows control event). Returns when the run cannot end at once: the program holds the output and
+// honours the break when it gives it up, or the run-time error exit is under way.
 void OnBreakRequest();
 
 // The program's own run, defined once by each program.

@@ -71,6 +71,22 @@ uint32_t CodeLocation(const void* address) {
 
 void EndProcess(uint16_t status) { _exit(status & 0xFF); }
 
+void EndOnBreak() {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_DFL;
+  sigaction(SIGINT, &action, nullptr);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  kill(getpid(), SIGINT);
+  _exit(255);  // not reached: SIGINT at its default ends the process before kill returns
+}
+
+// The break interrupts the program and never returns to it once it holds the output.
+void AwaitEnd() { EndOnBreak(); }
+
 }  // namespace platform
 
 int main(int argc, char** argv) {

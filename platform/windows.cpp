@@ -19,20 +19,22 @@ HANDLE output;
 bool console;
 bool utf8Console;
 
-DWORD programThread;
+DWORD WINAPI AnswerBreak(LPVOID) {
+  OnBreakRequest();
+  return 0;
+}
 
-// Ctrl-C and Ctrl-Break arrive on a thread of their own; the program's thread is held still
-// meanwhile, so that the break interrupts it as a signal or INT 23h does elsewhere.
+// Each Ctrl-C and Ctrl-Break is answered on a thread of its own, beside the program's, which runs on
+// untouched: a handler that blocked (passing on held output into a full pipe) would keep the next
+// event from being delivered, and a thread stopped from outside may hold a lock the end needs.
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  const HANDLE program = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, programThread);
-  SuspendThread(program);
-  CONTEXT context;
-  context.ContextFlags = CONTEXT_CONTROL;
-  GetThreadContext(program, &context);  // SuspendThread only asks; this waits until the thread stands
-  OnBreakRequest();
-  ResumeThread(program);
-  CloseHandle(program);
+  const HANDLE answer = CreateThread(nullptr, 0, AnswerBreak, nullptr, 0, nullptr);
+  if (answer == nullptr) {
+    OnBreakRequest();  // no thread to be had: answered here, at the risk of delaying the next event
+  } else {
+    CloseHandle(answer);
+  }
   return TRUE;
 }
 
@@ -77,14 +79,25 @@ uint32_t CodeLocation(const void* address) {
 
 void EndProcess(uint16_t status) { ExitProcess(status); }
 
+// TerminateProcess takes no lock that the program's thread may hold (ExitProcess takes the loader's),
+// and what was written is already the system's; it only starts the end, so this thread then waits.
+void EndOnBreak() {
+  if (!TerminateProcess(GetCurrentProcess(), 255)) ExitProcess(255);
+  AwaitEnd();
+}
+
+void AwaitEnd() {
+  for (;;) Sleep(INFINITE);
+}
+
 }  // namespace platform
 
 void WindowsStart() {
-  programThread = GetCurrentThreadId();
+  // First, so that a break finds the program's answer as soon as it can.
+  SetConsoleCtrlHandler(OnControl, TRUE);
   tail = CommandTail();
   output = GetStdHandle(STD_OUTPUT_HANDLE);
   console = GetFileType(output) == FILE_TYPE_CHAR;
   utf8Console = console && GetConsoleOutputCP() == kUtf8CodePage;
-  SetConsoleCtrlHandler(OnControl, TRUE);
   ProgramEntry();
 }

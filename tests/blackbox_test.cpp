@@ -150,18 +150,18 @@ TEST(Break, WhileBlockedOnAFullPipe) {
     int status;
     Expect expect;  // against the output of a run into an empty pipe with the same injection
   } rows[] = {
-      {"held output still goes", "selkomar", {"/?"}, 0, "", false, {SIGINT}, false, 255, kWhole},
+      {"held output still goes", "selkomar", {"/?"}, 0, "", false, {SIGINT}, false, process::kEndedByBreak, kWhole},
       {"stopped and continued mid-write", "prendiva", {longOption}, kEmpty, "", false, {SIGSTOP, SIGCONT}, false, 0,
        kWhole},
-      {"a break mid-write: that text goes whole", "prendiva", {longOption}, kEmpty, "", false, {SIGINT}, false, 255,
+      {"a break mid-write: that text goes whole", "prendiva", {longOption}, kEmpty, "", false, {SIGINT}, false, process::kEndedByBreak,
        kThroughTheArgument},
       {"a break ignored from the start", "prendiva", {longOption}, kEmpty, "", true, {SIGINT}, false, 0, kWhole},
       // A SIGINT as each sigaction starts: one comes right after any handler of its own is in place.
       {"a break ignored from the start, at every sigaction", "prendiva", {"25", "1", "2009"}, kEmpty,
        "rt_sigaction:signal=SIGINT:when=1+", true, {}, false, 0, kWhole},
-      {"a second break in the held write", "selkomar", {"/?"}, 0, "", false, {SIGINT, SIGINT}, true, 255, kPrefix},
+      {"a second break in the held write", "selkomar", {"/?"}, 0, "", false, {SIGINT, SIGINT}, true, process::kEndedByBreak, kPrefix},
       {"a second break in the first one's passing on", "selkomar", {option4000}, 1000, "write:signal=SIGINT:when=1",
-       false, {SIGINT}, true, 255, kPrefix},
+       false, {SIGINT}, true, process::kEndedByBreak, kPrefix},
       {"breaks in the run-time error line's write", "selkomar", {"2454857"}, 0, "write:error=EIO:when=1", false,
        {SIGINT, SIGINT}, false, 5, kWhole},
   };

@@ -64,6 +64,12 @@ uint32_t CodeLocation(const void*) { return 0x12AB34CD; }
 
 void EndProcess(uint16_t status) { throw Ended{status}; }
 
+// The fake break interrupts the program as a signal does: 255 stands for death by SIGINT too.
+void EndOnBreak() { throw Ended{255}; }
+
+// Only a break beside the program makes it wait, and the fake has none.
+void AwaitEnd() { throw Ended{-4}; }
+
 }  // namespace platform
 
 namespace fake {

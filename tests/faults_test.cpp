@@ -115,7 +115,7 @@ TEST(InjectedFaults, BreakAtEveryWrite) {
         const Result result = terminal ? RunOnTerminal(run.program, run.arguments, launch)
                                        : process::RunCaptured(run.program, run.arguments, launch);
         if (result.status == 0) break;
-        ASSERT_EQ(result.status, 255) << run.program << " write " << k;
+        ASSERT_EQ(result.status, process::kEndedByBreak) << run.program << " write " << k;
         EXPECT_TRUE(IsPrefix(result.output, normal)) << run.program << " write " << k;
       }
     }
@@ -197,7 +197,7 @@ TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
     std::string output = process::ReadAll(pipeFds[0]);
     const int status = process::Wait(pid);
     ASSERT_TRUE(ended) << "a second break left it blocked";
-    ASSERT_EQ(status, 255);
+    ASSERT_EQ(status, process::kEndedByBreak);
     ASSERT_GE(output.size(), static_cast<size_t>(unread) + filled);
     output.erase(static_cast<size_t>(unread), filled);
     ASSERT_EQ(normal.compare(0, output.size(), output), 0) << output.size() << " bytes, not a prefix";

@@ -1,6 +1,7 @@
 // Running the built programs as real processes, with standard output wherever a test wants it.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -13,6 +14,9 @@ struct Result {
   std::string output;
   int status;  // the exit status, or 1000 + the signal that ended the process
 };
+
+// How a break ends the programs here: by SIGINT, as the shell that waits for them expects.
+constexpr int kEndedByBreak = 1000 + SIGINT;
 
 struct Launch {
   std::vector<std::string> wrapper;  // a command that runs the program, such as strace and its options
