@@ -39,7 +39,7 @@ void ShowHelp() {
       "Calculates the Chronological Julian Date Number for a local Gregorian date.\n"
       "If no date is given, uses today's date.\n"
       "\n"));
-  WriteLine(ExamplesLine());
+  WriteExamplesLine();
   WriteLines(Literal(
       "\n"
       "Note: No extensive validity checking of the date entered is performed.\n"
@@ -104,6 +104,10 @@ void Run() {
   const Options options = ScanOptions(ShowUsage);
   if (options.helpWanted) {
     ShowHelp();
+    EndProgram(0);
+  }
+  if (options.versionWanted) {
+    ShowVersion(Literal("prendiva"));
     EndProgram(0);
   }
   const DayNumber dayNumber = ConvertDateTexts(GatherDateTexts());

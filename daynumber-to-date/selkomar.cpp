@@ -32,7 +32,7 @@ void ShowHelp() {
       "With no parameters, returns this help. With only /set given\n"
       "returns the current date variables.\n"
       "\n"));
-  WriteLine(ExamplesLine());
+  WriteExamplesLine();
 }
 
 [[noreturn]] void ExitWith(Text message) {
@@ -98,6 +98,10 @@ void Run() {
   if (!HasArguments()) options.helpWanted = true;
   if (options.helpWanted) {
     ShowHelp();
+    EndProgram(0);
+  }
+  if (options.versionWanted) {
+    ShowVersion(Literal("selkomar"));
     EndProgram(0);
   }
   WriteDate(GetDayNumber(options.setMode), options.setMode);

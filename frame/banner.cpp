@@ -1,5 +1,6 @@
 // The banner and the lines that open both help screens.
 #include "frame/frame.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,8 +30,14 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
 
 Text ContactLine() { return Literal("Issues: the project's tracker"); }
 
-Text ExamplesLine() {
-  return Literal("Examples: EXAMPLES.TXT in DAYNUM10 archives");
+void WriteExamplesLine() {
+  WriteText(Literal("Examples: EXAMPLES.TXT in "));
+  WriteLine(platform::ExamplesPlace());
+}
+
+void ShowVersion(Text programName) {
+  WriteText(programName);
+  WriteLine(Literal(" (daynumber-tools) " DAYNUMBER_VERSION));
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {

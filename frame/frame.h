@@ -25,6 +25,7 @@ bool NextPositional(ArgumentWalk* walk, Text* argument);
 struct Options {
   bool setMode;
   bool helpWanted;
+  bool versionWanted;  // --version, where the platform reads its long options
 };
 using ShowUsageFunction = void (*)();
 // Returns only when every argument that begins with a slash is an accepted option.
@@ -52,7 +53,10 @@ void ShowBanner(Text programName, Text version, Text releaseDate);
 Text ContactLine();
 // Banner, contact line, blank, usage lines, blank: how both help screens open.
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
-Text ExamplesLine();
+// Where the worked examples are, as the platform names it.
+void WriteExamplesLine();
+// The --version line: the program's name, the package and the version.
+void ShowVersion(Text programName);
 void Beep();
 
 void WriteText(Text text);

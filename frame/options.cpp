@@ -1,5 +1,6 @@
 // The option scan: runs before anything is written and ends the run on an unknown option.
 #include "frame/frame.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -8,6 +9,11 @@ constexpr size_t kLongestOption = 4;
 // The first entry sets setMode, the others helpWanted.
 constexpr Text kOptionTable[] = {Literal("/set"), Literal("/?"), Literal("/h")};
 constexpr size_t kOptionCount = sizeof kOptionTable / sizeof kOptionTable[0];
+
+// Where the platform has them: exactly so, in this letter case; any other argument that begins with
+// "-" stays positional.
+constexpr Text kLongHelp = Literal("--help");
+constexpr Text kLongVersion = Literal("--version");
 
 [[noreturn]] void InvalidOptionExit(Text argument, ShowUsageFunction showUsage) {
   WriteLine();
@@ -28,11 +34,17 @@ void LowerCaseAscii(Text text, char* destination) {
 }
 
 Options ScanOptions(ShowUsageFunction showUsage) {
-  Options options = {false, false};
+  Options options = {false, false, false};
   ArgumentWalk walk;
   Text argument;
   while (walk.Next(&argument)) {
-    if (argument.bytes[0] != '/') continue;
+    if (argument.bytes[0] != '/') {
+      if (platform::LongOptions()) {
+        if (SameText(argument, kLongHelp)) options.helpWanted = true;
+        if (SameText(argument, kLongVersion)) options.versionWanted = true;
+      }
+      continue;
+    }
     // No entry is longer than four bytes, so a longer argument matches none.
     size_t match = kOptionCount;
     if (argument.size <= kLongestOption) {

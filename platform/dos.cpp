@@ -48,6 +48,8 @@ LocalDate Today() {
 
 LineEnd OutputLineEnd() { return LineEnd::kCrLf; }
 Drawing OutputDrawing() { return Drawing::kCodePage437; }
+Text ExamplesPlace() { return Literal("DAYNUM10 archives"); }
+bool LongOptions() { return false; }
 bool OutputHeldBack() { return heldBack; }
 
 // Every text here is far below 64 KiB (a DOS command tail holds 127 bytes), so one call takes it.

@@ -29,6 +29,11 @@ Drawing OutputDrawing();
 // Standard output is a file or pipe rather than a terminal or console: the frame holds it back.
 bool OutputHeldBack();
 
+// Where the worked examples, EXAMPLES.TXT, are found here: the archive or the installed folder.
+Text ExamplesPlace();
+// The platform's own --help and --version are read beside the slash options: POSIX only.
+bool LongOptions();
+
 // One write of standard output, never of 0 bytes: 0 or the platform's error number (101 for a
 // full disk), and in *written how many bytes the output took; fewer than count only where the
 // output takes no more.

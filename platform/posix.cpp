@@ -46,6 +46,8 @@ LocalDate Today() {
 LineEnd OutputLineEnd() { return LineEnd::kLf; }
 Drawing OutputDrawing() { return Drawing::kUtf8; }
 bool OutputHeldBack() { return heldBack; }
+Text ExamplesPlace() { return Literal("/usr/share/doc/daynumber-tools"); }
+bool LongOptions() { return true; }
 
 // A signal (a break, a stop and continue) may cut a write short: it goes on, so that only an error
 // or an output that takes nothing more ends it early. The frame learns of a break once it is done.

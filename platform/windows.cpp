@@ -61,6 +61,8 @@ LocalDate Today() {
 
 LineEnd OutputLineEnd() { return LineEnd::kCrLf; }
 Drawing OutputDrawing() { return utf8Console ? Drawing::kUtf8 : Drawing::kCodePage437; }
+Text ExamplesPlace() { return Literal("DAYNUM10-WIN64.zip"); }
+bool LongOptions() { return false; }
 
 bool OutputHeldBack() { return !console; }
 

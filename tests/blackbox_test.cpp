@@ -36,15 +36,7 @@ TEST_P(CaseTable, ExactBytesAndStatus) {
   EXPECT_EQ(result.status, c.status);
 }
 
-std::vector<cases::Case> PosixCases() {
-  std::vector<cases::Case> result;
-  for (const cases::Case& c : cases::Load(CASES_FILE)) {
-    if (c.onlyOn.empty() || c.onlyOn == "posix") result.push_back(c);
-  }
-  return result;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CaseTable, testing::ValuesIn(PosixCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, CaseTable, testing::ValuesIn(cases::Load(CASES_FILE, "posix")),
                          [](const testing::TestParamInfo<cases::Case>& info) { return info.param.Name(); });
 
 CalendarDate LocalToday() {

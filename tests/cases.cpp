@@ -40,29 +40,57 @@ std::vector<std::string> SplitArguments(const std::string& line) {
   return words;
 }
 
+void ReplaceAll(std::string* text, const std::string& name, const std::string& value) {
+  for (size_t at; (at = text->find(name)) != std::string::npos;) text->replace(at, name.size(), value);
+}
+
 // "= text", "=" or "+ text" as a piece of output.
-Piece OutputPiece(const std::string& line) {
+Piece OutputPiece(const std::string& line, const std::string& examplesPlace) {
   std::string text = line.size() > 2 ? line.substr(2) : std::string();
-  static const std::string kVersion = "{version}";
-  for (size_t at; (at = text.find(kVersion)) != std::string::npos;) text.replace(at, kVersion.size(), DAYNUMBER_VERSION);
+  ReplaceAll(&text, "{version}", DAYNUMBER_VERSION);
+  ReplaceAll(&text, "{examples}", examplesPlace);
   return Piece{Unescape(text), line[0] == '='};
+}
+
+bool Names(const std::string& list, const std::string& platform) {
+  std::istringstream words(list);
+  for (std::string word; words >> word;) {
+    if (word == platform) return true;
+  }
+  return false;
+}
+
+std::ifstream Open(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return file;
 }
 
 }  // namespace
 
 std::string Case::Name() const { return program + "_line" + std::to_string(line); }
 
-std::vector<Case> Load(const std::string& path) {
-  std::ifstream file(path);
-  if (!file) throw std::runtime_error("cannot read " + path);
+std::string ExamplesPlace(const std::string& path, const std::string& platform) {
+  std::ifstream file = Open(path);
+  const std::string directive = "where " + platform + " ";
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind(directive, 0) == 0) return line.substr(directive.size());
+  }
+  throw std::runtime_error(path + ": no line \"" + directive + "\"");
+}
+
+std::vector<Case> Load(const std::string& path, const std::string& platform) {
+  const std::string examplesPlace = ExamplesPlace(path, platform);
+  std::ifstream file = Open(path);
   std::map<std::string, std::vector<Piece>> blocks;
   std::vector<Case> result;
   std::vector<Piece>* target = nullptr;
   std::string blockName;
   Case current;
+  bool runsHere = true;
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#' || line.rfind("where ", 0) == 0) continue;
     if (line == "[end]") {
       target = nullptr;
     } else if (line[0] == '[') {
@@ -70,19 +98,20 @@ std::vector<Case> Load(const std::string& path) {
       target = &blocks[blockName];
     } else if (line.rfind("$ ", 0) == 0) {
       std::vector<std::string> words = SplitArguments(line.substr(2));
-      current = Case{number, words.at(0), {words.begin() + 1, words.end()}, {}, -1, {}};
+      current = Case{number, words.at(0), {words.begin() + 1, words.end()}, {}, -1};
       target = &current.expected;
+      runsHere = true;
     } else if (line[0] == '=' || line[0] == '+') {
-      target->push_back(OutputPiece(line));
+      target->push_back(OutputPiece(line, examplesPlace));
     } else if (line[0] == '@') {
       const auto block = blocks.find(line.substr(1));
       if (block == blocks.end()) throw std::runtime_error("unknown block " + line);
       target->insert(target->end(), block->second.begin(), block->second.end());
     } else if (line.rfind("only ", 0) == 0) {
-      current.onlyOn = line.substr(5);
+      runsHere = Names(line.substr(5), platform);
     } else if (line.rfind("exit ", 0) == 0) {
       current.status = std::stoi(line.substr(5));
-      result.push_back(current);
+      if (runsHere) result.push_back(current);
       target = nullptr;
     } else {
       throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read " + line);

@@ -20,11 +20,13 @@ struct Case {
   std::vector<std::string> arguments;
   std::vector<Piece> expected;
   int status;
-  std::string onlyOn;  // the one platform the case runs on, or empty for all
   std::string Name() const;
 };
 
-std::vector<Case> Load(const std::string& path);
+// The cases that run on PLATFORM (posix, dos or windows), with its own texts filled in.
+std::vector<Case> Load(const std::string& path, const std::string& platform);
+// Where the table says the help of PLATFORM places the worked examples.
+std::string ExamplesPlace(const std::string& path, const std::string& platform);
 
 // The bytes a case writes on a platform with these choices.
 std::string Render(const Case& testCase, platform::LineEnd lineEnd, platform::Drawing drawing);

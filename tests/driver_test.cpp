@@ -15,15 +15,24 @@ fake::Program ProgramNamed(const std::string& name) {
   return name == "prendiva" ? prendiva::Run : selkomar::Run;
 }
 
-// The table once more, in the bytes of a code page 437 console with CR LF line ends.
+// The table once more, each platform's cases with its answers, in the bytes of a code page 437 console
+// with CR LF line ends.
 TEST(Drivers, CaseTableInCodePage437) {
-  for (const cases::Case& c : cases::Load(CASES_FILE)) {
-    fake::Setup setup;
-    setup.pieces = c.arguments;
-    const fake::Outcome outcome = fake::Run(ProgramNamed(c.program), setup);
-    EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437))
-        << "cases.txt line " << c.line;
-    EXPECT_EQ(outcome.status, c.status) << "cases.txt line " << c.line;
+  const struct {
+    const char* platform;
+    bool longOptions;
+  } platforms[] = {{"posix", true}, {"dos", false}, {"windows", false}};
+  for (const auto& row : platforms) {
+    for (const cases::Case& c : cases::Load(CASES_FILE, row.platform)) {
+      fake::Setup setup;
+      setup.pieces = c.arguments;
+      setup.examplesPlace = cases::ExamplesPlace(CASES_FILE, row.platform);
+      setup.longOptions = row.longOptions;
+      const fake::Outcome outcome = fake::Run(ProgramNamed(c.program), setup);
+      EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437))
+          << row.platform << ", cases.txt line " << c.line;
+      EXPECT_EQ(outcome.status, c.status) << row.platform << ", cases.txt line " << c.line;
+    }
   }
 }
 

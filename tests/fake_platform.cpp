@@ -36,6 +36,8 @@ LineEnd OutputLineEnd() {
 Drawing OutputDrawing() { return setup->drawing; }
 
 bool OutputHeldBack() { return setup->holdBack; }
+Text ExamplesPlace() { return Text{setup->examplesPlace.data(), setup->examplesPlace.size()}; }
+bool LongOptions() { return setup->longOptions; }
 
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
   if (count == 0) zeroByteWrite = true;

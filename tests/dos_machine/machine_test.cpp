@@ -110,9 +110,9 @@ TEST(Model, ProcessorsAsTheyAre) {
 // Every case of the table, to a file and to the console, byte for byte.
 TEST(Programs, CaseTable) {
   int ran = 0;
-  for (const cases::Case& c : cases::Load(CASES_FILE)) {
+  for (const cases::Case& c : cases::Load(CASES_FILE, "dos")) {
     const std::string tail = Tail(c.arguments);
-    if (!(c.onlyOn.empty() || c.onlyOn == "dos") || tail.size() > 126) continue;
+    if (tail.size() > 126) continue;
     for (const bool console : {false, true}) {
       dos::Setup setup;
       setup.tail = tail;

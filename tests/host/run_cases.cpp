@@ -260,10 +260,7 @@ int main(int argc, char** argv) {
     scripts.push_back(entry.path());
   }
 
-  std::vector<cases::Case> table;
-  for (const cases::Case& c : cases::Load(CASES_FILE)) {
-    if (c.onlyOn.empty() || c.onlyOn == platformName) table.push_back(c);
-  }
+  const std::vector<cases::Case> table = cases::Load(CASES_FILE, platformName);
   std::string batch = "@ECHO OFF\r\n";
   for (size_t i = 0; i < table.size(); ++i) batch += CaseLines(target, table[i], static_cast<int>(i + 1));
   for (const fs::path& script : scripts) batch += "CALL " + script.filename().string() + "\r\n";
