@@ -18,3 +18,7 @@ set_tests_properties(dos_machine PROPERTIES
 daynumber_timeout(60 dos_machine)
 add_test(NAME freedos_package COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/dos/check_freedos_package.sh ${CMAKE_BINARY_DIR} ${DAYNUMBER_VERSION})
 daynumber_timeout(10 freedos_package)
+# The texts as the build makes them for the archives: every line in CR LF.
+add_test(NAME crlf_texts COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/crlf_texts.sh ${CMAKE_BINARY_DIR}/text/READ.ME
+  ${CMAKE_BINARY_DIR}/text/DAYNUM.LSM ${CMAKE_BINARY_DIR}/text/LICENSE.TXT ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
+daynumber_timeout(10 crlf_texts)

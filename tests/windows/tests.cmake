@@ -22,3 +22,7 @@ add_test(NAME windows_buffer_not_stored
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
 daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output wine_console)
 daynumber_timeout(10 windows_archive windows_buffer_not_stored)
+# The texts as the build makes them for the archive: every line in CR LF.
+add_test(NAME crlf_texts COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/crlf_texts.sh ${CMAKE_BINARY_DIR}/text/README.TXT
+  ${CMAKE_BINARY_DIR}/text/LICENSE.TXT ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
+daynumber_timeout(10 crlf_texts)
