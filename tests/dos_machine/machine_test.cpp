@@ -1,7 +1,9 @@
-// The real .COM bytes in the model PC: the case table, faults at the first, a middle and the last
-// call, a PC before the 386 and one without a coprocessor; and the model's own probe.
+// The real .COM bytes in the model PC: the case table from every start DOS may give, faults at the
+// first, a middle and the last call, a PC before the 386 and one without a coprocessor; and the
+// model's own probe.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <stdio.h>
 #include <set>
@@ -44,6 +46,45 @@ std::string Troubles(const dos::Outcome& outcome) {
 
 dos::Call AtWrite(int number) { return dos::Call{dos::kWrite, number}; }
 
+// The starts a .COM may find: nothing left over, each part that DOS does not set left over alone,
+// then all of them, as a run after other programs finds them.
+struct StartRow {
+  std::string name;
+  dos::Start start;
+};
+
+std::vector<StartRow> Starts() {
+  const struct {
+    const char* name;
+    uint32_t dos::Start::*part;
+  } parts[] = {{"EAX's upper half", &dos::Start::eax},
+               {"EBX", &dos::Start::ebx},
+               {"ECX", &dos::Start::ecx},
+               {"EDX", &dos::Start::edx},
+               {"ESI, its upper half too", &dos::Start::esi},
+               {"EDI, its upper half too", &dos::Start::edi},
+               {"EBP, its upper half too", &dos::Start::ebp},
+               {"ESP's upper half", &dos::Start::esp},
+               {"FS", &dos::Start::fs},
+               {"GS", &dos::Start::gs},
+               {"DF and the arithmetic flags", &dos::Start::flags},
+               {"the memory behind the image", &dos::Start::memory}};
+  std::vector<StartRow> rows = {{"nothing left over", dos::Start{}}};
+  for (const auto& part : parts) {
+    dos::Start start;
+    start.*part.part = dos::kLeftOver.*part.part;
+    rows.push_back({std::string("left over: ") + part.name, start});
+  }
+  rows.push_back({"everything left over", dos::kLeftOver});
+  return rows;
+}
+
+uint32_t Little(const std::string& bytes, size_t at, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = size; i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
 // The model first: its INT 23h and INT 24h return paths, taken by a probe of known behaviour, and
 // the slips of a careless handler that the model must report.
 TEST(Model, ProbeTakesEveryReturnPath) {
@@ -82,6 +123,29 @@ TEST(Model, ProbeTakesEveryReturnPath) {
   }
 }
 
+// The probe's first instructions see what DOS sets as DOS sets it and every other part as left over.
+TEST(Model, StartsAsDosLeavesIt) {
+  for (const StartRow& row : Starts()) {
+    dos::Setup setup;
+    setup.tail = "S";
+    setup.start = row.start;
+    const dos::Outcome outcome = dos::Run(dos::Load(Path("DOS_PROBE")), setup);
+    ASSERT_EQ(outcome.output.size(), 39u) << row.name << ": " << Troubles(outcome);
+    const dos::Start& left = row.start;
+    const uint32_t registers[] = {left.eax & 0xFFFF0000u, left.ebx, left.ecx, left.edx, left.esi, left.edi, left.ebp,
+                                  (left.esp & 0xFFFF0000u) | 0xFFFE};
+    for (size_t r = 0; r < std::size(registers); ++r) {
+      EXPECT_EQ(Little(outcome.output, 4 * r, 4), registers[r]) << row.name << ", register " << r;
+    }
+    EXPECT_EQ(Little(outcome.output, 32, 2), left.fs) << row.name;
+    EXPECT_EQ(Little(outcome.output, 34, 2), left.gs) << row.name;
+    // DF and the arithmetic flags as left, IF set as DOS's EXEC sets it.
+    EXPECT_EQ(Little(outcome.output, 36, 2) & 0x0ED5u, (left.flags & 0x0CD5u) | 0x0200u) << row.name;
+    EXPECT_EQ(Little(outcome.output, 38, 1), left.memory) << row.name;
+    EXPECT_TRUE(outcome.trouble.empty()) << row.name << ": " << Troubles(outcome);
+  }
+}
+
 // FLAGS after POPF of F000h then PUSHF, as each processor shows them, and a coprocessor opcode.
 TEST(Model, ProcessorsAsTheyAre) {
   const std::vector<uint8_t> flagsProbe = {
@@ -107,22 +171,28 @@ TEST(Model, ProcessorsAsTheyAre) {
   EXPECT_NE(Troubles(dos::Run(movzx, on286)).find("does not exist"), std::string::npos);
 }
 
-// Every case of the table, to a file and to the console, byte for byte.
+// Every case of the table, to a file and to the console, byte for byte, from every start.
 TEST(Programs, CaseTable) {
   int ran = 0;
-  for (const cases::Case& c : cases::Load(CASES_FILE)) {
-    const std::string tail = Tail(c.arguments);
-    if (!(c.onlyOn.empty() || c.onlyOn == "dos") || tail.size() > 126) continue;
-    for (const bool console : {false, true}) {
-      dos::Setup setup;
-      setup.tail = tail;
-      setup.console = console;
-      const dos::Outcome outcome = dos::Run(Program(c.program), setup);
-      const std::string where = "cases.txt line " + std::to_string(c.line) + (console ? " on the console" : " to a file");
-      EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437)) << where;
-      EXPECT_EQ(outcome.status, c.status) << where;
-      EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
-      ++ran;
+  const std::vector<cases::Case> table = cases::Load(CASES_FILE);
+  for (const StartRow& start : Starts()) {
+    for (const cases::Case& c : table) {
+      const std::string tail = Tail(c.arguments);
+      if (!(c.onlyOn.empty() || c.onlyOn == "dos") || tail.size() > 126) continue;
+      for (const bool console : {false, true}) {
+        dos::Setup setup;
+        setup.tail = tail;
+        setup.console = console;
+        setup.start = start.start;
+        const dos::Outcome outcome = dos::Run(Program(c.program), setup);
+        const std::string where = "cases.txt line " + std::to_string(c.line) +
+                                  (console ? " on the console, " : " to a file, ") + start.name;
+        EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437))
+            << where;
+        EXPECT_EQ(outcome.status, c.status) << where;
+        EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
+        ++ran;
+      }
     }
   }
   EXPECT_GT(ran, 0);
