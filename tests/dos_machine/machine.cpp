@@ -490,9 +490,10 @@ class Machine {
 
 }  // namespace
 
-// EAX to ESP, FS, GS, FLAGS, the memory: as a 32-bit program or an extender run before may leave them.
+// EAX to ESP, FS, GS, FLAGS, the memory: as a 32-bit program or an extender run before may leave them
+// (FS at the BIOS's extended data, GS at its data area).
 const Start kLeftOver = {0x7E5A1234, 0x0041C0DE, 0x0002FFFF, 0x80000001, 0x00123456, 0x0010FFF0, 0x0003F7C4,
-                         0x0009F000, 0xB800,     0x0040,     0x0CD5,     0xA5};
+                         0x0013F000, 0x9FC0,     0x0040,     0x0CD5,     0xA5};
 
 Outcome Run(const std::vector<uint8_t>& image, const Setup& setup) {
   // A file that is not there would otherwise run the zeroed memory up to the instruction limit.

@@ -57,14 +57,14 @@ std::vector<StartRow> Starts() {
   const struct {
     const char* name;
     uint32_t dos::Start::*part;
-  } parts[] = {{"EAX's upper half", &dos::Start::eax},
+  } parts[] = {{"the upper half of EAX", &dos::Start::eax},
                {"EBX", &dos::Start::ebx},
                {"ECX", &dos::Start::ecx},
                {"EDX", &dos::Start::edx},
-               {"ESI, its upper half too", &dos::Start::esi},
-               {"EDI, its upper half too", &dos::Start::edi},
-               {"EBP, its upper half too", &dos::Start::ebp},
-               {"ESP's upper half", &dos::Start::esp},
+               {"all of ESI", &dos::Start::esi},
+               {"all of EDI", &dos::Start::edi},
+               {"all of EBP", &dos::Start::ebp},
+               {"the upper half of ESP", &dos::Start::esp},
                {"FS", &dos::Start::fs},
                {"GS", &dos::Start::gs},
                {"DF and the arithmetic flags", &dos::Start::flags},
@@ -73,7 +73,7 @@ std::vector<StartRow> Starts() {
   for (const auto& part : parts) {
     dos::Start start;
     start.*part.part = dos::kLeftOver.*part.part;
-    rows.push_back({std::string("left over: ") + part.name, start});
+    rows.push_back({std::string(part.name) + " left over", start});
   }
   rows.push_back({"everything left over", dos::kLeftOver});
   return rows;
