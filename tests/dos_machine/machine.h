@@ -13,6 +13,8 @@
 //   in AL: 0 ignore, 1 retry, 2 abort, 3 fail. One that AH does not allow DOS 3.1 and later turns
 //   into fail (ignore, retry), and a fail that is not allowed into abort; before 3.1 every answer but
 //   fail is allowed. Abort ends the program where it is, as DOS does, without its exit code running.
+// - A run starts with only what DOS sets for a .COM set; every other part of a register, DF and the
+//   memory behind the image are as a run before may leave them (Start).
 #pragma once
 
 #include <stdint.h>
@@ -74,7 +76,7 @@ extern const Start kLeftOver;
 
 struct Setup {
   std::string tail;           // the command tail, as typed after the program name
-  Start start = kLeftOver;
+  Start start = kLeftOver;    // what DOS does not set at the start
   bool console = false;       // standard output is the console, else a file
   Processor processor = Processor::k386;
   uint16_t year = 2009, month = 1, day = 25;

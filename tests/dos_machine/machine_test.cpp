@@ -3,7 +3,6 @@
 // model's own probe.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <regex>
 #include <stdio.h>
 #include <set>
@@ -132,13 +131,24 @@ TEST(Model, StartsAsDosLeavesIt) {
     const dos::Outcome outcome = dos::Run(dos::Load(Path("DOS_PROBE")), setup);
     ASSERT_EQ(outcome.output.size(), 39u) << row.name << ": " << Troubles(outcome);
     const dos::Start& left = row.start;
-    const uint32_t registers[] = {left.eax & 0xFFFF0000u, left.ebx, left.ecx, left.edx, left.esi, left.edi, left.ebp,
-                                  (left.esp & 0xFFFF0000u) | 0xFFFE};
-    for (size_t r = 0; r < std::size(registers); ++r) {
-      EXPECT_EQ(Little(outcome.output, 4 * r, 4), registers[r]) << row.name << ", register " << r;
+    const struct {
+      const char* what;
+      size_t at, size;
+      uint32_t expected;
+    } parts[] = {{"EAX, AX DOS's", 0, 4, left.eax & 0xFFFF0000u},
+                 {"EBX", 4, 4, left.ebx},
+                 {"ECX", 8, 4, left.ecx},
+                 {"EDX", 12, 4, left.edx},
+                 {"ESI", 16, 4, left.esi},
+                 {"EDI", 20, 4, left.edi},
+                 {"EBP", 24, 4, left.ebp},
+                 {"ESP, SP DOS's", 28, 4, (left.esp & 0xFFFF0000u) | 0xFFFE},
+                 {"FS", 32, 2, left.fs},
+                 {"GS", 34, 2, left.gs},
+                 {"the byte behind the image", 38, 1, left.memory}};
+    for (const auto& part : parts) {
+      EXPECT_EQ(Little(outcome.output, part.at, part.size), part.expected) << row.name << ": " << part.what;
     }
-    EXPECT_EQ(Little(outcome.output, 32, 2), left.fs) << row.name;
-    EXPECT_EQ(Little(outcome.output, 34, 2), left.gs) << row.name;
     // DF and the arithmetic flags as left, IF set as DOS's EXEC sets it.
     EXPECT_EQ(Little(outcome.output, 36, 2) & 0x0ED5u, (left.flags & 0x0CD5u) | 0x0200u) << row.name;
     EXPECT_EQ(Little(outcome.output, 38, 1), left.memory) << row.name;
