@@ -13,7 +13,7 @@
 //   in AL: 0 ignore, 1 retry, 2 abort, 3 fail. One that AH does not allow DOS 3.1 and later turns
 //   into fail (ignore, retry), and a fail that is not allowed into abort; before 3.1 every answer but
 //   fail is allowed. Abort ends the program where it is, as DOS does, without its exit code running.
-// - A run starts with only what DOS sets for a .COM set; every other part of a register, DF and the
+// - At the start only what DOS sets for a .COM is set; every other part of a register, DF and the
 //   memory behind the image are as a run before may leave them (Start).
 #pragma once
 
