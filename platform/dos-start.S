@@ -4,7 +4,9 @@
         .globl _start
 _start:
 # Only 8086 instructions until the processor is known: FLAGS bits 12 to 15 are always set on the
-# 8086, 8088 and 80186 and always clear on the 80286 in real mode; a 386 lets them change.
+# 8086, 8088 and 80186 and always clear on the 80286 in real mode; a 386 lets them change. The test
+# loads made-up flags, so DOS's are put back after it: with IF clear the PC's clock and keyboard stop.
+        pushf
         pushf
         popw    %ax
         andw    $0x0FFF, %ax
@@ -22,12 +24,14 @@ _start:
         popw    %ax
         testw   $0xF000, %ax
         jnz     2f
-1:      movw    $needs386, %dx
+1:      popf
+        movw    $needs386, %dx
         movb    $0x09, %ah
         int     $0x21
         movw    $0x4C00 + NEEDS_386_STATUS, %ax
         int     $0x21
-2:      movzwl  %sp, %esp          # the compiled code addresses the stack through ESP
+2:      popf
+        movzwl  %sp, %esp          # the compiled code addresses the stack through ESP
         cld
         movw    $__bss_start, %di  # DOS does not clear the memory behind the image
         movw    $__bss_end, %cx

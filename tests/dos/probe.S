@@ -1,6 +1,7 @@
-# PROBE.COM: takes the DOS model's INT 23h and INT 24h return paths one by one and writes what it
-# sees, so that a fault of the model shows as a wrong byte. 8086 instructions only, but in two of
-# the careless handlers below. The model's test injects, write by write (counted from 0):
+# PROBE.COM: takes the DOS model's INT 23h and INT 24h return paths one by one, or shows how the
+# model started it, and writes what it sees, so that a fault of the model shows as a wrong byte.
+# 8086 instructions only, but in two of the careless handlers below and where it shows the 32-bit
+# registers. The model's test injects, write by write (counted from 0):
 #   0 "1"  INT 23h at entry, the handler returns with IRET: the call is made again
 #   1 "2"  INT 23h at entry, CLC and RETF: made again
 #   2 "3"  INT 24h, fail allowed, answered fail              -> 3 "F" (CF set, AX 53h)
@@ -15,10 +16,16 @@
 #   D  the INT 24h handler notes the error through the DS that DOS gave it
 #   E  the INT 24h handler returns with the upper half of EDI changed
 #   F  the INT 23h handler returns with FS changed
+# or, with S, the start as the model made it: EAX, EBX, ECX, EDX, ESI, EDI, EBP, ESP, FS, GS and
+# FLAGS as they came, then the first byte behind the image, 39 bytes in one write.
         .code16
         .section .text.start, "ax"
         .globl _start
 _start:
+        pushf                      # before CMP changes them
+        cmpb    $'S', 0x81
+        je      showStart
+        popf
         movw    $0x2523, %ax
         movw    $onBreak, %dx
         int     $0x21
@@ -43,6 +50,26 @@ _start:
         movw    $nine, %dx
         call    writeOne
         movw    $0x4C01, %ax
+        int     $0x21
+
+showStart:
+        popw    startFlags
+        movl    %eax, start
+        movl    %ebx, start + 4
+        movl    %ecx, start + 8
+        movl    %edx, start + 12
+        movl    %esi, start + 16
+        movl    %edi, start + 20
+        movl    %ebp, start + 24
+        movl    %esp, start + 28
+        movw    %fs, start + 32
+        movw    %gs, start + 34
+        movb    behind, %al
+        movb    %al, startBehind
+        movw    $start, %dx
+        movw    $39, %cx
+        call    write
+        movw    $0x4C00, %ax
         int     $0x21
 
 writeOne:
@@ -127,3 +154,9 @@ nine:           .ascii "9"
 clear:          .ascii "C"
 failed:         .ascii "F"
 other:          .ascii "?"
+start:          .skip 36
+startFlags:     .skip 2
+startBehind:    .skip 1
+
+        .bss
+behind:         .skip 1

@@ -86,9 +86,7 @@ class Machine {
     uc_mem_write(uc_, Linear(kPsp, 0x80), &length, 1);
     uc_mem_write(uc_, Linear(kPsp, 0x81), (tail + "\r").data(), tail.size() + 1);
     uc_mem_write(uc_, Linear(kPsp, 0x100), image.data(), image.size());
-    for (const int segment : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) Set(segment, kPsp);
-    Set(UC_X86_REG_SP, 0xFFFE);
-    WriteWord(Linear(kPsp, 0xFFFE), 0);
+    SetStart(setup.start, static_cast<uint16_t>(0x100 + image.size()));
     uc_hook hook;
     uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(OnInterrupt), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(OnInstruction), this, 1, 0);
@@ -115,6 +113,38 @@ class Machine {
     Registers atCall;   // as the program made the INT 21h call
     Registers atEntry;  // as the INT 24h handler was entered
   };
+
+  // The registers and memory at the start: what DOS sets as DOS sets it, the rest from `start`.
+  void SetStart(const Start& start, uint16_t imageEnd) {
+    const std::vector<uint8_t> behind(0xFFFEu - imageEnd, static_cast<uint8_t>(start.memory));
+    uc_mem_write(uc_, Linear(kPsp, imageEnd), behind.data(), behind.size());
+    WriteWord(Linear(kPsp, 0xFFFE), 0);
+    constexpr uint32_t kArithmeticAndDirection = 0x0CD5, kInterrupt = 0x0200, kAlwaysSet = 0x0002;
+    const struct {
+      int id;
+      uint32_t value;
+    } registers[] = {
+        {UC_X86_REG_EAX, start.eax & 0xFFFF0000u},  // AX 0000h: no drive named, or a valid one
+        {UC_X86_REG_EBX, start.ebx},
+        {UC_X86_REG_ECX, start.ecx},
+        {UC_X86_REG_EDX, start.edx},
+        {UC_X86_REG_ESI, start.esi},
+        {UC_X86_REG_EDI, start.edi},
+        {UC_X86_REG_EBP, start.ebp},
+        {UC_X86_REG_ESP, (start.esp & 0xFFFF0000u) | 0xFFFE},
+        {UC_X86_REG_CS, kPsp},
+        {UC_X86_REG_DS, kPsp},
+        {UC_X86_REG_ES, kPsp},
+        {UC_X86_REG_SS, kPsp},
+        {UC_X86_REG_FS, start.fs & 0xFFFF},
+        {UC_X86_REG_GS, start.gs & 0xFFFF},
+        {UC_X86_REG_EFLAGS, (start.flags & kArithmeticAndDirection) | kInterrupt | kAlwaysSet},
+    };
+    for (const auto& r : registers) {
+      uint64_t value = r.value;
+      uc_reg_write(uc_, r.id, &value);
+    }
+  }
 
   static void OnInterrupt(uc_engine*, uint32_t number, void* machine) {
     static_cast<Machine*>(machine)->Interrupt(number);
@@ -251,6 +281,12 @@ class Machine {
   void Dos() {
     const uint16_t ax = Get(UC_X86_REG_AX);
     const uint8_t function = static_cast<uint8_t>(ax >> 8);
+    // DOS starts the program with interrupts on; with them off the PC's clock and keyboard stand still.
+    // Only the handlers that DOS issues as interrupts run with them off, and a call DOS makes again
+    // after a handler is DOS's own.
+    if (handlers_.empty() && !again_ && (Get(UC_X86_REG_FLAGS) & 0x0200) == 0) {
+      Trouble("INT 21h function " + Hex(function, 2) + " with interrupts off at " + Where());
+    }
     std::vector<size_t>& starts = outcome_.calls[function];
     Call call{function, static_cast<int>(starts.size())};
     if (again_) {
@@ -387,6 +423,8 @@ class Machine {
     if (!changes.empty()) return Trouble("the INT 23h handler returned with " + changes);
     again_ = true;
     againCall_ = handler.call;
+    // DOS makes the call again on the caller's own interrupt frame, so its flags come back with it.
+    Set(UC_X86_REG_EFLAGS, static_cast<uint32_t>(handler.atCall.value[kEflags]));
     Jump(handler.cs, handler.ip);
   }
 
@@ -460,11 +498,16 @@ class Machine {
 
 }  // namespace
 
+// EAX to ESP, FS, GS, FLAGS, the memory: as a 32-bit program or an extender run before may leave them
+// (FS at the BIOS's extended data, GS at its data area).
+const Start kLeftOver = {0x7E5A1234, 0x0041C0DE, 0x0002FFFF, 0x80000001, 0x00123456, 0x0010FFF0, 0x0003F7C4,
+                         0x0013F000, 0x9FC0,     0x0040,     0x0CD5,     0xA5};
+
 Outcome Run(const std::vector<uint8_t>& image, const Setup& setup) {
-  if (!image.empty()) return Machine(image, setup).Run();
   // A file that is not there would otherwise run the zeroed memory up to the instruction limit.
+  if (!image.empty() && image.size() <= 0xFEFE - 0x100) return Machine(image, setup).Run();
   Outcome outcome;
-  outcome.trouble.push_back("no program to run");
+  outcome.trouble.push_back(image.empty() ? "no program to run" : "a .COM too large for its segment");
   return outcome;
 }
 

@@ -13,6 +13,8 @@
 //   in AL: 0 ignore, 1 retry, 2 abort, 3 fail. One that AH does not allow DOS 3.1 and later turns
 //   into fail (ignore, retry), and a fail that is not allowed into abort; before 3.1 every answer but
 //   fail is allowed. Abort ends the program where it is, as DOS does, without its exit code running.
+// - At the start only what DOS sets for a .COM is set; every other part of a register, DF and the
+//   memory behind the image are as a run before may leave them (Start).
 #pragma once
 
 #include <stdint.h>
@@ -57,8 +59,24 @@ struct Fault {
 
 constexpr uint8_t kAllowFail = 0x08, kAllowRetry = 0x10, kAllowIgnore = 0x20;
 
+// What a .COM finds at its start besides what DOS sets: DOS documents CS = DS = ES = SS = the PSP,
+// IP = 100h, SP at the top of the segment with a word of 0 there, AX the validity of the drives
+// in the command tail's first two names (0000h here) and nothing else; MS-DOS's EXEC also sets IF.
+// The rest is as a program run before, a memory manager or a DOS extender left it: the model takes
+// the parts DOS does not set (all of EBX, the upper halves of EAX and ESP, ...) from here.
+struct Start {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0, esp = 0;
+  uint32_t fs = 0, gs = 0;
+  uint32_t flags = 0;   // DF and the arithmetic flags; IF is DOS's
+  uint32_t memory = 0;  // the byte in every byte of the segment behind the image, but the stack's word
+};
+
+// A start as DOS may leave it: no register part zero, DF set, the memory behind the image not clear.
+extern const Start kLeftOver;
+
 struct Setup {
   std::string tail;           // the command tail, as typed after the program name
+  Start start = kLeftOver;    // what DOS does not set at the start
   bool console = false;       // standard output is the console, else a file
   Processor processor = Processor::k386;
   uint16_t year = 2009, month = 1, day = 25;

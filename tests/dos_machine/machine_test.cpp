@@ -1,5 +1,6 @@
-// The real .COM bytes in the model PC: the case table, faults at the first, a middle and the last
-// call, a PC before the 386 and one without a coprocessor; and the model's own probe.
+// The real .COM bytes in the model PC: the case table from every start DOS may give, faults at the
+// first, a middle and the last call, a PC before the 386 and one without a coprocessor; and the
+// model's own probe.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -44,6 +45,45 @@ std::string Troubles(const dos::Outcome& outcome) {
 
 dos::Call AtWrite(int number) { return dos::Call{dos::kWrite, number}; }
 
+// The starts a .COM may find: nothing left over, each part that DOS does not set left over alone,
+// then all of them, as a run after other programs finds them.
+struct StartRow {
+  std::string name;
+  dos::Start start;
+};
+
+std::vector<StartRow> Starts() {
+  const struct {
+    const char* name;
+    uint32_t dos::Start::*part;
+  } parts[] = {{"the upper half of EAX", &dos::Start::eax},
+               {"EBX", &dos::Start::ebx},
+               {"ECX", &dos::Start::ecx},
+               {"EDX", &dos::Start::edx},
+               {"all of ESI", &dos::Start::esi},
+               {"all of EDI", &dos::Start::edi},
+               {"all of EBP", &dos::Start::ebp},
+               {"the upper half of ESP", &dos::Start::esp},
+               {"FS", &dos::Start::fs},
+               {"GS", &dos::Start::gs},
+               {"DF and the arithmetic flags", &dos::Start::flags},
+               {"the memory behind the image", &dos::Start::memory}};
+  std::vector<StartRow> rows = {{"nothing left over", dos::Start{}}};
+  for (const auto& part : parts) {
+    dos::Start start;
+    start.*part.part = dos::kLeftOver.*part.part;
+    rows.push_back({std::string(part.name) + " left over", start});
+  }
+  rows.push_back({"everything left over", dos::kLeftOver});
+  return rows;
+}
+
+uint32_t Little(const std::string& bytes, size_t at, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = size; i-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
 // The model first: its INT 23h and INT 24h return paths, taken by a probe of known behaviour, and
 // the slips of a careless handler that the model must report.
 TEST(Model, ProbeTakesEveryReturnPath) {
@@ -82,16 +122,50 @@ TEST(Model, ProbeTakesEveryReturnPath) {
   }
 }
 
+// The probe's first instructions see what DOS sets as DOS sets it and every other part as left over.
+TEST(Model, StartsAsDosLeavesIt) {
+  for (const StartRow& row : Starts()) {
+    dos::Setup setup;
+    setup.tail = "S";
+    setup.start = row.start;
+    const dos::Outcome outcome = dos::Run(dos::Load(Path("DOS_PROBE")), setup);
+    ASSERT_EQ(outcome.output.size(), 39u) << row.name << ": " << Troubles(outcome);
+    const dos::Start& left = row.start;
+    const struct {
+      const char* what;
+      size_t at, size;
+      uint32_t expected;
+    } parts[] = {{"EAX, AX DOS's", 0, 4, left.eax & 0xFFFF0000u},
+                 {"EBX", 4, 4, left.ebx},
+                 {"ECX", 8, 4, left.ecx},
+                 {"EDX", 12, 4, left.edx},
+                 {"ESI", 16, 4, left.esi},
+                 {"EDI", 20, 4, left.edi},
+                 {"EBP", 24, 4, left.ebp},
+                 {"ESP, SP DOS's", 28, 4, (left.esp & 0xFFFF0000u) | 0xFFFE},
+                 {"FS", 32, 2, left.fs},
+                 {"GS", 34, 2, left.gs},
+                 {"the byte behind the image", 38, 1, left.memory}};
+    for (const auto& part : parts) {
+      EXPECT_EQ(Little(outcome.output, part.at, part.size), part.expected) << row.name << ": " << part.what;
+    }
+    // DF and the arithmetic flags as left, IF set as DOS's EXEC sets it.
+    EXPECT_EQ(Little(outcome.output, 36, 2) & 0x0ED5u, (left.flags & 0x0CD5u) | 0x0200u) << row.name;
+    EXPECT_EQ(Little(outcome.output, 38, 1), left.memory) << row.name;
+    EXPECT_TRUE(outcome.trouble.empty()) << row.name << ": " << Troubles(outcome);
+  }
+}
+
 // FLAGS after POPF of F000h then PUSHF, as each processor shows them, and a coprocessor opcode.
 TEST(Model, ProcessorsAsTheyAre) {
   const std::vector<uint8_t> flagsProbe = {
-      0xB8, 0x00, 0xF0, 0x50, 0x9D, 0x9C, 0x58, 0x88, 0x26, 0x00, 0x02,  // AH = FLAGS high byte
+      0xB8, 0x00, 0xF2, 0x50, 0x9D, 0x9C, 0x58, 0x88, 0x26, 0x00, 0x02,  // AH = FLAGS high byte, IF kept
       0xB4, 0x40, 0xBB, 0x01, 0x00, 0xB9, 0x01, 0x00, 0xBA, 0x00, 0x02, 0xCD, 0x21,  // write it
       0xB8, 0x00, 0x4C, 0xCD, 0x21};
   const struct {
     dos::Processor processor;
     char high;
-  } rows[] = {{dos::Processor::k8086, '\xF0'}, {dos::Processor::k286, '\x00'}, {dos::Processor::k386, '\x70'}};
+  } rows[] = {{dos::Processor::k8086, '\xF2'}, {dos::Processor::k286, '\x02'}, {dos::Processor::k386, '\x72'}};
   for (const auto& row : rows) {
     dos::Setup setup;
     setup.processor = row.processor;
@@ -107,22 +181,28 @@ TEST(Model, ProcessorsAsTheyAre) {
   EXPECT_NE(Troubles(dos::Run(movzx, on286)).find("does not exist"), std::string::npos);
 }
 
-// Every case of the table, to a file and to the console, byte for byte.
+// Every case of the table, to a file and to the console, byte for byte, from every start.
 TEST(Programs, CaseTable) {
   int ran = 0;
-  for (const cases::Case& c : cases::Load(CASES_FILE, "dos")) {
-    const std::string tail = Tail(c.arguments);
-    if (tail.size() > 126) continue;
-    for (const bool console : {false, true}) {
-      dos::Setup setup;
-      setup.tail = tail;
-      setup.console = console;
-      const dos::Outcome outcome = dos::Run(Program(c.program), setup);
-      const std::string where = "cases.txt line " + std::to_string(c.line) + (console ? " on the console" : " to a file");
-      EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437)) << where;
-      EXPECT_EQ(outcome.status, c.status) << where;
-      EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
-      ++ran;
+  const std::vector<cases::Case> table = cases::Load(CASES_FILE, "dos");
+  for (const StartRow& start : Starts()) {
+    for (const cases::Case& c : table) {
+      const std::string tail = Tail(c.arguments);
+      if (tail.size() > 126) continue;
+      for (const bool console : {false, true}) {
+        dos::Setup setup;
+        setup.tail = tail;
+        setup.console = console;
+        setup.start = start.start;
+        const dos::Outcome outcome = dos::Run(Program(c.program), setup);
+        const std::string where = "cases.txt line " + std::to_string(c.line) +
+                                  (console ? " on the console, " : " to a file, ") + start.name;
+        EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437))
+            << where;
+        EXPECT_EQ(outcome.status, c.status) << where;
+        EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
+        ++ran;
+      }
     }
   }
   EXPECT_GT(ran, 0);
