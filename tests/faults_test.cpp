@@ -123,19 +123,7 @@ TEST(InjectedFaults, BreakAtEveryWrite) {
 }
 
 #if defined(__x86_64__)
-// The traced child, stopped by its exec, on to the end of its k-th write(2): false if it got no further.
-bool TraceToEndOfWrite(pid_t pid, int k) {
-  int status;
-  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  for (bool entering = true;; entering = !entering) {
-    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
-    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) return false;
-    struct user_regs_struct registers;
-    ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
-    if (!entering && registers.orig_rax == SYS_write && --k == 0) return true;
-  }
-}
+bool TraceToEndOfWrite(pid_t pid, int k) { return process::TraceToEndOfCall(pid, SYS_write, k); }
 
 // One instruction on; false where the next one is a system call (0F 05), or the child is gone.
 bool StepBeforeASystemCall(pid_t pid) {

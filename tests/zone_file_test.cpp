@@ -10,8 +10,15 @@
 #include <vector>
 
 #include "platform/posix_zone.h"
+#include "tests/zone_files.h"
 
 namespace {
+
+using zone_files::Block;
+using zone_files::File;
+using zone_files::Version1Size;
+using zone_files::WithByte;
+using zone_files::WithCount;
 
 TEST(ZoneLookUp, AsTheCLibraryFindsTheFile) {
   const std::string longPath = "/" + std::string(5000, 'x');
@@ -94,56 +101,10 @@ TEST(ZoneRule, WellFormedOnly) {
   }
 }
 
-std::string Big(uint64_t value, int bytes) {
-  std::string result;
-  for (int i = bytes - 1; i >= 0; --i) result += static_cast<char>(value >> (8 * i) & 0xFF);
-  return result;
-}
-
-// A zone of two types over two transitions, with a leap second and both indicator sets: version 1,
-// or 2 with the 64-bit block and a footer.
-struct Zone {
-  char version;
-  std::string footer;  // between the newlines, for version 2
-};
-
-std::string Block(char version, int timeSize) {
-  const std::string abbreviations("CET\0CEST\0", 9);
-  std::string block = "TZif" + std::string(1, version) + std::string(15, '\0');
-  for (const uint32_t count : {2u, 2u, 1u, 2u, 2u, static_cast<uint32_t>(abbreviations.size())}) block += Big(count, 4);
-  block += Big(0x10000000, timeSize) + Big(0x20000000, timeSize);
-  block += std::string("\x01\x00", 2);
-  block += Big(3600, 4) + std::string("\x00\x00", 2) + Big(7200, 4) + std::string("\x01\x04", 2);
-  block += abbreviations;
-  block += Big(0x30000000, timeSize) + Big(1, 4);
-  block += std::string("\x00\x01\x00\x00", 4);
-  return block;
-}
-
-size_t Version1Size() { return Block('\0', 4).size(); }
-
-std::string File(const Zone& zone) {
-  if (zone.version == '\0') return Block('\0', 4);
-  return Block(zone.version, 4) + Block(zone.version, 8) + "\n" + zone.footer + "\n";
-}
-
-// The file with the 32-bit count at `at` set to value; the counts of each header start 20 bytes in.
-std::string WithCount(std::string file, size_t at, uint32_t value) { return file.replace(at, 4, Big(value, 4)); }
-
-std::string WithByte(std::string file, size_t at, char value) {
-  file[at] = value;
-  return file;
-}
-
 TEST(ZoneFile, SoundOnlyWhereEveryCountFitsAndEveryIndexPointsInside) {
   const std::string v1 = File({'\0', ""});
   const std::string v2 = File({'2', "CET-1CEST,M3.5.0,M10.5.0/3"});
   const size_t second = Version1Size();  // where the 64-bit block's header starts
-  // The 44-byte files that crashed static musl, as made with printf and head.
-  const std::string counts(20, '\0');
-  const std::string hugeTimesV2 = "TZif2" + std::string(27, '\0') + std::string("\x10\0\0\0\0\0\0\x01\0\0\0\x04", 12);
-  const std::string hugeTimesV1 = "TZif" + std::string(28, '\0') + std::string("\x10\0\0\0\0\0\0\x01\0\0\0\x04", 12);
-  const std::string hugeTypesV1 = "TZif" + std::string(28, '\0') + std::string("\0\0\0\0\x10\0\0\0\0\0\0\x04", 12);
   const struct {
     const char* what;
     std::string bytes;
@@ -154,9 +115,9 @@ TEST(ZoneFile, SoundOnlyWhereEveryCountFitsAndEveryIndexPointsInside) {
       {"version 3", File({'3', "<+14>-14"}), true},
       {"version 2, empty footer", File({'2', ""}), true},
       {"version 2, no footer", v2.substr(0, second + Block('2', 8).size()), true},
-      {"version 2 with huge transitions, 44 bytes", hugeTimesV2, false},
-      {"version 1 with huge transitions, 44 bytes", hugeTimesV1, false},
-      {"version 1 with huge types, 44 bytes", hugeTypesV1, false},
+      {"version 2 with huge transitions, 44 bytes", zone_files::kHugeTimesV2, false},
+      {"version 1 with huge transitions, 44 bytes", zone_files::kHugeTimesV1, false},
+      {"version 1 with huge types, 44 bytes", zone_files::kHugeTypesV1, false},
       {"only the magic", "TZif", false},
       {"not TZif", "TZjf" + v1.substr(4), false},
       {"huge transitions, version 1", WithCount(v1, 32, 0xFFFFFFFF), false},
