@@ -5,10 +5,12 @@
 #include <stdlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -207,6 +209,49 @@ TEST(Break, WhileBlockedOnAFullPipe) {
         << passedOn.size() << " bytes, not a prefix of the " << normal.size();
     if (row.expect == kWhole) EXPECT_EQ(passedOn.size(), normal.size());
     if (row.expect == kThroughTheArgument) EXPECT_GE(passedOn.size(), normal.find(argument) + argument.size());
+  }
+}
+
+// In the system call `call`, as /proc shows it.
+bool InCall(pid_t pid, long call) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == call;
+}
+
+// Standard output inherited non-blocking, as a parent that set O_NONBLOCK on a shared pipe leaves it:
+// a full pipe is waited for, and the output arrives whole once the reader comes.
+TEST(NonBlockingOutput, AFullPipeIsWaitedFor) {
+#if defined(SYS_poll)
+  const long poll = SYS_poll;
+#else
+  const long poll = SYS_ppoll;
+#endif
+  const struct {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;
+    bool full;  // else empty, and the output longer than the pipe
+  } rows[] = {
+      {"held output into a full pipe", "selkomar", {"/?"}, true},
+      {"a text longer than the pipe", "prendiva", {"/x" + std::string(100000, 'a')}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string normal = RunCaptured(row.program, row.arguments).output;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const size_t filled = row.full ? process::FillPipe(pipeFds[1], SIZE_MAX) : 0;
+    fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+    const pid_t pid = process::Start(row.program, row.arguments, pipeFds[1]);
+    close(pipeFds[1]);
+    EXPECT_TRUE(Within10s([&] { return InCall(pid, poll) || Ended(pid); }));
+    const std::string output = process::ReadAll(pipeFds[0]);
+    EXPECT_EQ(process::Wait(pid), 0);
+    ASSERT_GE(output.size(), filled);
+    EXPECT_EQ(output.size() - filled, normal.size());
+    EXPECT_TRUE(output.compare(filled, std::string::npos, normal) == 0) << "not the output whole";
   }
 }
 
