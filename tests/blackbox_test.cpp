@@ -4,7 +4,9 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -252,6 +254,51 @@ TEST(NonBlockingOutput, AFullPipeIsWaitedFor) {
     ASSERT_GE(output.size(), filled);
     EXPECT_EQ(output.size() - filled, normal.size());
     EXPECT_TRUE(output.compare(filled, std::string::npos, normal) == 0) << "not the output whole";
+  }
+}
+
+// The one child of a process, from /proc, or 0 while it has none.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// Ctrl-C at the terminal of a shell loop that calls the programs, as a user presses it: the terminal
+// sends SIGINT to its foreground process group, the shell and the program. The program ends by
+// SIGINT, so each shell stops its loop: bash would go on with it if the program exited normally.
+// The program's output fills the terminal, so that the break finds it blocked in write(2), its
+// handler in place; the break flushes the terminal's output.
+TEST(Break, StopsTheCallingShellsLoop) {
+  for (const char* shell : {"bash", "dash", "zsh"}) {
+    SCOPED_TRACE(shell);
+    if (system(("command -v " + std::string(shell) + " >/dev/null").c_str()) != 0) {
+      ADD_FAILURE() << shell << " is not installed";
+      continue;
+    }
+    int terminal, theirs;
+    ASSERT_EQ(openpty(&terminal, &theirs, nullptr, nullptr, nullptr), 0);
+    const std::string program = process::PathOf("prendiva");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // A session of its own with the terminal as its controlling one, as a terminal's shell has.
+      setsid();
+      ioctl(theirs, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) dup2(theirs, fd);
+      execlp(shell, shell, "-c", "while :; do \"$1\" /h; done", shell, program.c_str(), nullptr);
+      _exit(127);
+    }
+    close(theirs);
+    pid_t child = 0;
+    EXPECT_TRUE(Within10s([&] { return (child = ChildOf(pid)) != 0 && BlockedInWrite(child); }));
+    EXPECT_EQ(write(terminal, "\x03", 1), 1);
+    const bool ended = Within10s([&] { return Ended(pid); });
+    EXPECT_TRUE(ended) << "the loop goes on after the break";
+    if (!ended) kill(-pid, SIGKILL);
+    const int status = process::Wait(pid);
+    EXPECT_TRUE(status == process::kEndedByBreak || status == 128 + SIGINT) << "status " << status;
+    close(terminal);
   }
 }
 
