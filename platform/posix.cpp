@@ -36,7 +36,9 @@ unsigned char zoneBytes[64 * 1024];
 
 // The file as the C library maps it, a regular one with something in it; -1 where it maps none.
 int OpenZoneFile(const char* path) {
-  const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Non-blocking, as the C library opens it, so that a FIFO named by TZ never waits; no O_CLOEXEC, as
+  // no exec follows and musl would add an fcntl(2) for it.
+  const int file = open(path, O_RDONLY | O_NONBLOCK);
   if (file < 0) return -1;
   struct stat status;
   if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) return file;
