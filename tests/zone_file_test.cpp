@@ -22,7 +22,7 @@ using zone_files::WithCount;
 
 TEST(ZoneLookUp, AsTheCLibraryFindsTheFile) {
   const std::string longPath = "/" + std::string(5000, 'x');
-  const std::string longName = std::string(256, 'x');
+  const std::string longName = ":" + std::string(256, 'x');
   const struct {
     const char* tz;
     bool secure;
@@ -50,7 +50,7 @@ TEST(ZoneLookUp, AsTheCLibraryFindsTheFile) {
       {nullptr, true, "/etc/localtime", nullptr},
       {"Europe/Paris", true, nullptr, "Europe/Paris"},
       {longPath.c_str(), false, nullptr, nullptr},
-      {(":" + longName).c_str(), false, nullptr, nullptr},
+      {longName.c_str(), false, nullptr, nullptr},
   };
   for (const auto& row : rows) {
     const std::string shown = row.tz == nullptr ? "unset" : std::string(row.tz).substr(0, 40);
