@@ -2,7 +2,7 @@
 # Debian's musl-tools is there against musl, whose static start-up costs a tenth of glibc's: batch
 # loops run these thousands of times. Every choice is tested here, so that other systems get the
 # best their toolchain allows.
-add_library(platform_posix OBJECT platform/posix.cpp)
+add_library(platform_posix OBJECT platform/posix.cpp platform/posix_zone.cpp)
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)

@@ -109,9 +109,10 @@ uint16_t Emit(const char* bytes, size_t count) {
 
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
-  // Held from here to the end, so that a break beside the program cannot end the run meanwhile.
-  TakeOutput();
+  // First, so that no break interrupting from here on ends the run; then the output is held to the
+  // end, so that a break beside the program cannot end it meanwhile either.
   Exchange(&errorExit, 1);
+  TakeOutput();
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
   char line[] = "Runtime error NNN at XXXX:XXXX.\r\n";

@@ -4,11 +4,15 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -199,6 +203,94 @@ TEST(Break, WhileBlockedOnAFullPipe) {
         << passedOn.size() << " bytes, not a prefix of the " << normal.size();
     if (row.expect == kWhole) EXPECT_EQ(passedOn.size(), normal.size());
     if (row.expect == kThroughTheArgument) EXPECT_GE(passedOn.size(), normal.find(argument) + argument.size());
+  }
+}
+
+// In the system call `call`, as /proc shows it.
+bool InCall(pid_t pid, long call) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == call;
+}
+
+// Standard output inherited non-blocking, as a parent that set O_NONBLOCK on a shared pipe leaves it:
+// a full pipe is waited for, and the output arrives whole once the reader comes.
+TEST(NonBlockingOutput, AFullPipeIsWaitedFor) {
+#if defined(SYS_poll)
+  const long poll = SYS_poll;
+#else
+  const long poll = SYS_ppoll;
+#endif
+  const struct {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;
+    bool full;  // else empty, and the output longer than the pipe
+  } rows[] = {
+      {"held output into a full pipe", "selkomar", {"/?"}, true},
+      {"a text longer than the pipe", "prendiva", {"/x" + std::string(100000, 'a')}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string normal = RunCaptured(row.program, row.arguments).output;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const size_t filled = row.full ? process::FillPipe(pipeFds[1], SIZE_MAX) : 0;
+    fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+    const pid_t pid = process::Start(row.program, row.arguments, pipeFds[1]);
+    close(pipeFds[1]);
+    EXPECT_TRUE(Within10s([&] { return InCall(pid, poll) || Ended(pid); }));
+    const std::string output = process::ReadAll(pipeFds[0]);
+    EXPECT_EQ(process::Wait(pid), 0);
+    ASSERT_GE(output.size(), filled);
+    EXPECT_EQ(output.size() - filled, normal.size());
+    EXPECT_TRUE(output.compare(filled, std::string::npos, normal) == 0) << "not the output whole";
+  }
+}
+
+// The one child of a process, from /proc, or 0 while it has none.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// Ctrl-C at the terminal of a shell loop that calls the programs, as a user presses it: the terminal
+// sends SIGINT to its foreground process group, the shell and the program. The program ends by
+// SIGINT, so each shell stops its loop: bash would go on with it if the program exited normally.
+// The program's output fills the terminal, so that the break finds it blocked in write(2), its
+// handler in place; the break flushes the terminal's output.
+TEST(Break, StopsTheCallingShellsLoop) {
+  for (const char* shell : {"bash", "dash", "zsh"}) {
+    SCOPED_TRACE(shell);
+    if (system(("command -v " + std::string(shell) + " >/dev/null").c_str()) != 0) {
+      ADD_FAILURE() << shell << " is not installed";
+      continue;
+    }
+    int terminal, theirs;
+    ASSERT_EQ(openpty(&terminal, &theirs, nullptr, nullptr, nullptr), 0);
+    const std::string program = process::PathOf("prendiva");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // A session of its own with the terminal as its controlling one, as a terminal's shell has.
+      setsid();
+      ioctl(theirs, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) dup2(theirs, fd);
+      execlp(shell, shell, "-c", "while :; do \"$1\" /h; done", shell, program.c_str(), nullptr);
+      _exit(127);
+    }
+    close(theirs);
+    pid_t child = 0;
+    EXPECT_TRUE(Within10s([&] { return (child = ChildOf(pid)) != 0 && BlockedInWrite(child); }));
+    EXPECT_EQ(write(terminal, "\x03", 1), 1);
+    const bool ended = Within10s([&] { return Ended(pid); });
+    EXPECT_TRUE(ended) << "the loop goes on after the break";
+    if (!ended) kill(-pid, SIGKILL);
+    const int status = process::Wait(pid);
+    EXPECT_TRUE(status == process::kEndedByBreak || status == 128 + SIGINT) << "status " << status;
+    close(terminal);
   }
 }
 

@@ -226,7 +226,8 @@ TEST(FailedWrites, ErrorNumbersOfEveryWidth) {
 // The 4 KiB held buffer at its edges: the invalid-option report echoes an argument of any length
 // after about 180 bytes of other text, so it fits what is left, fits only an empty buffer, or fits
 // no buffer at all. A break in the first write (what is held, passed on before the argument) is
-// honoured after the argument, which was handed over before it. Outputs compared whole, shown short.
+// honoured after the argument, which was handed over before it. A failure of that first write ends
+// the run before the argument. Outputs compared whole, shown short.
 TEST(HeldOutput, AtTheBuffersEdges) {
   const struct {
     size_t length;
@@ -253,6 +254,15 @@ TEST(HeldOutput, AtTheBuffersEdges) {
     setup.failError = 101;
     const fake::Outcome full = fake::Run(selkomar::Run, setup);
     EXPECT_EQ(full.status, normal.size() > 5000 ? 101 : 0) << row.length;
+
+    // Only the first write fails: what is held, passed on before the argument or at the end. Its
+    // error ends the run there, and the error line follows nothing.
+    setup.failAfterBytes = 0;
+    setup.failOnce = true;
+    const fake::Outcome firstFails = fake::Run(selkomar::Run, setup);
+    EXPECT_TRUE(firstFails.output == "Runtime error 101 at 12AB:34CD.\r\n")
+        << row.length << ": " << firstFails.output.size() << " bytes";
+    EXPECT_EQ(firstFails.status, 101) << row.length;
   }
 }
 

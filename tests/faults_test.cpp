@@ -19,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "date-to-daynumber/prendiva.h"
@@ -123,19 +124,7 @@ TEST(InjectedFaults, BreakAtEveryWrite) {
 }
 
 #if defined(__x86_64__)
-// The traced child, stopped by its exec, on to the end of its k-th write(2): false if it got no further.
-bool TraceToEndOfWrite(pid_t pid, int k) {
-  int status;
-  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  for (bool entering = true;; entering = !entering) {
-    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
-    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) return false;
-    struct user_regs_struct registers;
-    ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
-    if (!entering && registers.orig_rax == SYS_write && --k == 0) return true;
-  }
-}
+bool TraceToEndOfWrite(pid_t pid, int k) { return process::TraceToEndOfCall(pid, SYS_write, k); }
 
 // One instruction on; false where the next one is a system call (0F 05), or the child is gone.
 bool StepBeforeASystemCall(pid_t pid) {
@@ -207,7 +196,7 @@ TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
 
 // Held output goes in one write. One cut short goes on with the rest (strace's faked count skips the
 // write, so the first bytes are missing); one that takes nothing, or fails, is reported with the
-// error line after it.
+// error line after it, and nothing else follows.
 TEST(InjectedFaults, HeldOutputFailing) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
   const struct {
@@ -217,15 +206,21 @@ TEST(InjectedFaults, HeldOutputFailing) {
   } rows[] = {{"retval=3:when=1", 3, ""},        {"retval=0:when=1", 0, "101"}, {"error=EIO:when=1", 0, "005"},
               {"error=ENOSPC:when=1", 0, "101"}, {"error=EFBIG:when=1", 0, "101"}, {"error=EPIPE:when=1", 0, "032"},
               {"error=EINTR:when=1", 0, ""}};
-  for (const auto& run : kRuns) {
-    const std::string normal = Output(run.program, run.arguments);
+  // And texts too long for what is left of the buffer, and for the whole buffer: what is held goes
+  // before them, and its failure is the run's.
+  std::vector<std::pair<const char*, std::vector<std::string>>> runs;
+  for (const auto& run : kRuns) runs.push_back({run.program, run.arguments});
+  runs.push_back({"prendiva", {"/" + std::string(3999, 'x')}});
+  runs.push_back({"selkomar", {"/" + std::string(4999, 'x')}});
+  for (const auto& [program, arguments] : runs) {
+    const std::string normal = Output(program, arguments);
     for (const auto& row : rows) {
-      const Result result = process::RunCaptured(run.program, run.arguments, Strace(row.injection));
+      const Result result = process::RunCaptured(program, arguments, Strace(row.injection));
       std::string error;
       const std::string before = BeforeErrorLine(result.output, &error);
-      EXPECT_EQ(before, *row.error ? "" : normal.substr(row.skipped)) << run.program << ' ' << row.injection;
-      EXPECT_EQ(error, row.error) << run.program << ' ' << row.injection;
-      EXPECT_EQ(result.status, *row.error ? std::stoi(row.error) : 0) << run.program << ' ' << row.injection;
+      EXPECT_EQ(before, *row.error ? "" : normal.substr(row.skipped)) << program << ' ' << row.injection;
+      EXPECT_EQ(error, row.error) << program << ' ' << row.injection;
+      EXPECT_EQ(result.status, *row.error ? std::stoi(row.error) : 0) << program << ' ' << row.injection;
     }
   }
 }

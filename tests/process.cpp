@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,21 @@ bool Ended(pid_t pid) {
   siginfo_t info = {};
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
+
+#if defined(__x86_64__)
+bool TraceToEndOfCall(pid_t pid, long call, int k) {
+  int status;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  for (bool entering = true;; entering = !entering) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) return false;
+    struct user_regs_struct registers;
+    ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
+    if (!entering && static_cast<long>(registers.orig_rax) == call && --k == 0) return true;
+  }
+}
+#endif
 
 bool Within10s(const std::function<bool()>& condition) {
   for (int polled = 0; polled < 10000; ++polled) {

@@ -45,6 +45,11 @@ char StateOf(pid_t pid);  // S asleep, T stopped, t stopped by its tracer, Z end
 bool BlockedInWrite(pid_t pid);
 // Ended, and still to be waited for.
 bool Ended(pid_t pid);
+#if defined(__x86_64__)
+// The child, traced from its exec (PTRACE_TRACEME) and stopped by it, on to the end of its k-th
+// system call numbered `call`: false if it got no further.
+bool TraceToEndOfCall(pid_t pid, long call, int k);
+#endif
 // Polls for at most ten seconds: whether the condition came true.
 bool Within10s(const std::function<bool()>& condition);
 
