@@ -27,12 +27,10 @@ documented=(
   "WriteFile              XP      2003"
 )
 clients=(2000 XP Vista 7 8 10) servers=(2000 2003 2008 2012 2016)
-rank() {  # rank VERSION LIST... -- the version's place in the list, oldest first
+rank() {  # rank VERSION LIST... -- the version's place in the list, oldest first; nothing if not there
   local version=$1 place=0
   shift
   for known; do [ "$known" = "$version" ] && { echo "$place"; return; }; place=$((place + 1)); done
-  echo "unknown version $version" >&2
-  echo 0
 }
 
 # The DLL names, then the functions, of one .exe's import table.
@@ -53,6 +51,8 @@ for exe in "$@"; do
     [ -n "$row" ] || continue
     read -r _ client server <<<"$row"
     client=$(rank "$client" "${clients[@]}") server=$(rank "$server" "${servers[@]}")
+    check "$function's versions in the table are among those known" test -n "$client" -a -n "$server"
+    [ -n "$client" ] && [ -n "$server" ] || continue
     [ "$client" -gt "$latest_client" ] && latest_client=$client
     [ "$server" -gt "$latest_server" ] && latest_server=$server
   done
