@@ -22,6 +22,13 @@ fi
 
 artefacts=(build/release-default/daynumber-tools_*.deb build/release-dos/DAYNUM10.zip build/release-dos/DAYNUM.ZIP
            build/release-windows/DAYNUM10-WIN64.zip)
+# DAYNUM10-WIN32.zip: the 32-bit Windows programs, built as the 64-bit ones are.
+need_packages g++-mingw-w64-i686
+rm -rf build/release-windows32
+cmake --preset windows32 -B build/release-windows32 -DDAYNUMBER_TESTS=OFF >/dev/null
+cmake --build build/release-windows32 --parallel 4 >/dev/null
+artefacts+=(build/release-windows32/DAYNUM10-WIN32.zip)
+
 rm -rf dist
 mkdir dist
 cp "${artefacts[@]}" dist/

@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db \
   groff-base gcc-multilib musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip unzip
+# The 32-bit Windows programs: their compiler, and wine32, an i386 package.
+if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then dpkg --add-architecture i386; fi
+need_packages g++-mingw-w64-i686 wine32:i386
 
-for preset in default clang sanitize fuzz dos windows; do
+for preset in default clang sanitize fuzz dos windows windows32; do
   # The suite insists on its libraries, which a build of the programs alone goes without.
   if [ "$preset" = fuzz ]; then cmake --preset "$preset"; else cmake --preset "$preset" -DDAYNUMBER_TESTS=ON; fi
   cmake --build --preset "$preset"

@@ -15,7 +15,7 @@ v=${version//./\\.}  # as a regular expression
 
 deb=$(ls "$dist"/daynumber-tools_*.deb)
 dpkg-deb -x "$deb" "$work/deb"
-for archive in DAYNUM10.zip DAYNUM.ZIP DAYNUM10-WIN64.zip; do
+for archive in DAYNUM10.zip DAYNUM.ZIP DAYNUM10-WIN64.zip DAYNUM10-WIN32.zip; do
   mkdir -p "$work/$archive" && (cd "$work/$archive" && unzip -q "$dist/$archive")
 done
 changelog=$(zcat "$work/deb/usr/share/doc/daynumber-tools/changelog.gz")
@@ -30,6 +30,7 @@ lines=(
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM         ^Version: *$v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM         ^Entered-date: *$released"$'\r$'
   "$work/DAYNUM10-WIN64.zip/README.TXT         ^DAYNUM10-WIN64: .*, version $v"$'\r$'
+  "$work/DAYNUM10-WIN32.zip/README.TXT         ^DAYNUM10-WIN32: .*, version $v"$'\r$'
 )
 for line in "${lines[@]}"; do
   read -r file pattern <<<"$line"
@@ -44,7 +45,8 @@ for program in prendiva selkomar; do
   check "$program's banner, '$banner', shows version $version" grep -qF "(Ver. $version)" <<<"$banner"
 done
 
-for licence in DAYNUM10.zip/LICENSE.TXT DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT DAYNUM10-WIN64.zip/LICENSE.TXT; do
+for licence in DAYNUM10.zip/LICENSE.TXT DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT DAYNUM10-WIN64.zip/LICENSE.TXT \
+               DAYNUM10-WIN32.zip/LICENSE.TXT; do
   check "$licence is LICENSE in CR LF" cmp -s "$work/$licence" <(sed 's/$/\r/' "$tree/LICENSE")
 done
 copyright=$work/deb/usr/share/doc/daynumber-tools/copyright

@@ -128,6 +128,15 @@ int Break(FILE* findings, const char* event, std::string command) {
   return 0;
 }
 
+// The driver is built for the program's processor, as its debugger has to be.
+void SetInstructionPointer(CONTEXT& context, const void* at) {
+#ifdef _WIN64
+  context.Rip = reinterpret_cast<DWORD64>(at);
+#else
+  context.Eip = reinterpret_cast<DWORD>(at);
+#endif
+}
+
 void SetBreakpoint(HANDLE process, BYTE* at, BYTE instruction) {
   WriteProcessMemory(process, at, &instruction, 1, nullptr);
   FlushInstructionCache(process, at, 1);
@@ -202,7 +211,7 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
           CONTEXT context = {};
           context.ContextFlags = CONTEXT_FULL;
           GetThreadContext(process.hThread, &context);
-          context.Rip = reinterpret_cast<DWORD64>(target);
+          SetInstructionPointer(context, target);
           if (++calls < stopAt) {  // this call goes on, one instruction, and the next stops again
             context.EFlags |= 0x100;
             SetThreadContext(process.hThread, &context);
@@ -215,7 +224,7 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
           void* loop = VirtualAllocEx(process.hProcess, nullptr, sizeof spin, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
           WriteProcessMemory(process.hProcess, loop, spin, sizeof spin, nullptr);
           FlushInstructionCache(process.hProcess, loop, sizeof spin);
-          context.Rip = reinterpret_cast<DWORD64>(loop);
+          SetInstructionPointer(context, loop);
           SetThreadContext(process.hThread, &context);
           stopped = true;
           char drained[4096];  // room for the error line

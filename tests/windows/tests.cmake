@@ -1,4 +1,5 @@
-# One wine prefix for every test here, made and settled first.
+# One wine prefix for every test here, made and settled first: a 32-bit Windows for the 32-bit
+# programs, as on the PCs they are for, a 64-bit one for the 64-bit programs.
 add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/prepare_prefix.sh ${CMAKE_BINARY_DIR}/wine/wineprefix)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 # The Windows programs in wine's cmd: the case table and the batch-file use cases, in one cmd run.
@@ -8,7 +9,7 @@ add_test(NAME wine_cmd_cases
 add_test(NAME wine_failing_output
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
 set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED wine)
-add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=DAYNUM10-WIN64.zip
+add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=${DAYNUMBER_WINDOWS_ARCHIVE}.zip
   "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;README.TXT;LICENSE.TXT" -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 # A console for the programs under wine: the break and the usage drawing, with a driver of our own.
 add_executable(console_driver ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_driver.cpp)
@@ -20,8 +21,15 @@ set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED win
 # The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
 add_test(NAME windows_buffer_not_stored
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
+# The Windows versions README.TXT names, from what the programs import.
+add_test(NAME windows_imports
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/imports.sh ${CMAKE_SOURCE_DIR}/doc/windows/README.TXT
+          $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
+# Each wine test in a prefix of the programs' own Windows: wine refuses one of the other kind.
+set_tests_properties(wine_prefix wine_cmd_cases wine_failing_output wine_console PROPERTIES
+  ENVIRONMENT WINEARCH=win${DAYNUMBER_WINDOWS_BITS})
 daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output wine_console)
-daynumber_timeout(10 windows_archive windows_buffer_not_stored)
+daynumber_timeout(10 windows_archive windows_buffer_not_stored windows_imports)
 # The texts as the build makes them for the archive: every line in CR LF.
 add_test(NAME crlf_texts COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/crlf_texts.sh ${CMAKE_BINARY_DIR}/text/README.TXT
   ${CMAKE_BINARY_DIR}/text/LICENSE.TXT ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
