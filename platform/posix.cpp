@@ -129,7 +129,8 @@ Text ExamplesPlace() { return Literal("/usr/share/doc/daynumber-tools"); }
 bool LongOptions() { return true; }
 
 // A signal (a break, a stop and continue) may cut a write short, and an output that is non-blocking
-// may be full: it goes on, so that only an error or an output that takes nothing more ends it early. The frame learns of a break once it is done.
+// may be full: it goes on, so that only an error or an output that takes nothing more ends it early.
+// The frame learns of a break once it is done.
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
   size_t done = 0;
   while (done < count) {
