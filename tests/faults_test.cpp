@@ -203,6 +203,10 @@ TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
     ASSERT_EQ(normal.compare(0, output.size(), output), 0) << output.size() << " bytes, not a prefix";
   }
 }
+#else
+TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
+  GTEST_SKIP() << "single-steps x86-64 code through ptrace; under an emulator it would step the emulator";
+}
 #endif
 
 // Held output goes in one write. One cut short goes on with the rest (strace's faked count skips the
