@@ -2,7 +2,11 @@
 # Debian's musl-tools is there against musl, whose static start-up costs a tenth of glibc's: batch
 # loops run these thousands of times. Every choice is tested here, so that other systems get the
 # best their toolchain allows.
-add_library(platform_posix OBJECT platform/posix.cpp)
+# A 64-bit time_t and file offsets from the C library wherever it offers both: glibc on 32-bit
+# processors has 32 bits by default, and musl 64 always. The tests that read the clock get them too.
+add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
+
+add_library(platform_posix OBJECT platform/posix.cpp platform/posix_today.cpp)
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)

@@ -1,8 +1,7 @@
-// POSIX: argv pieces, localtime, write(2) on fd 1, SIGINT as the break.
+// POSIX: argv pieces, write(2) on fd 1, SIGINT as the break; today's date is posix_today.cpp's.
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -32,15 +31,6 @@ size_t CommandLinePieceCount() { return pieceCount > 1 ? static_cast<size_t>(pie
 Text CommandLinePiece(size_t index) {
   const char* piece = pieces[index + 1];
   return Text{piece, strlen(piece)};
-}
-
-LocalDate Today() {
-  const time_t now = time(nullptr);
-  struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return LocalDate{INT32_MIN, 1, 1};
-  const long long year = local.tm_year + 1900LL;
-  return LocalDate{year > INT32_MAX ? INT32_MAX : static_cast<int32_t>(year), local.tm_mon + 1,
-                   local.tm_mday};
 }
 
 LineEnd OutputLineEnd() { return LineEnd::kLf; }
