@@ -205,7 +205,8 @@ TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
 }
 #else
 TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
-  GTEST_SKIP() << "single-steps x86-64 code through ptrace; under an emulator it would step the emulator";
+  GTEST_SKIP() << "single-steps x86-64 code and reads its registers through ptrace: not this processor's "
+                  "(under qemu-user, the emulator's)";
 }
 #endif
 
