@@ -1,5 +1,7 @@
 // The POSIX platform's today from a fake clock: the local date past the ends of 32-bit clocks, in 2038
-// and 2106, and up to the year 9999 and beyond it.
+// and 2106, and up to the year 9999 and beyond it. The real programs cannot be given such a clock here:
+// a time namespace moves only the monotonic and boot clocks, and musl reads the real-time clock in the
+// vDSO, with no system call for strace to answer (under qemu-user too, which reads the host's so).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
