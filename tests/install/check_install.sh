@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix as users do (cmake --install BUILD --strip) and checks what
 # they find there: the programs, stripped; the man pages (rendered without a warning) and the worked
-# examples; nothing of the Debian package's own (its lintian override); the man pages' shell example,
-# under a cross build's EMULATOR (its words, or "" for none).
-#   check_install.sh BUILD_DIR [EMULATOR]
+# examples; nothing of the Debian package's own (its lintian override); the programs within LIMIT
+# bytes each (0 for none); the man pages' shell example, under a cross build's EMULATOR (its words).
+#   check_install.sh BUILD_DIR LIMIT [EMULATOR]
 set -u
-build=$1 emulator=${2:-}
+build=$1 limit=$2 emulator=${3:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 . "$(dirname "$0")/../checks.sh"
@@ -23,7 +23,7 @@ for program in prendiva selkomar; do
   file=$prefix/bin/$program
   check "bin/$program stripped" sh -c "! readelf -S '$file' | grep -q '\.symtab'"
   size=$(stat -c %s "$file")
-  check "bin/$program is $size bytes, at most 64 KiB" test "$size" -le 65536
+  [ "$limit" -eq 0 ] || check "bin/$program is $size bytes, at most $limit" test "$size" -le "$limit"
   # Each loaded segment at an offset in the file that matches its address modulo that page, and on
   # pages of its own, as the kernel maps them.
   layout=$(readelf -lW "$file" | while read -r type offset address _ _ memory _; do
