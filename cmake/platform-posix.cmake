@@ -2,7 +2,11 @@
 # Debian's musl-tools is there against musl, whose static start-up costs a tenth of glibc's: batch
 # loops run these thousands of times. Every choice is tested here, so that other systems get the
 # best their toolchain allows.
-add_library(platform_posix OBJECT platform/posix.cpp platform/posix_zone.cpp)
+# A 64-bit time_t and file offsets from the C library wherever it offers both: glibc on 32-bit
+# processors has 32 bits by default, and musl 64 always. The tests that read the clock get them too.
+add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
+
+add_library(platform_posix OBJECT platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp)
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
@@ -57,10 +61,15 @@ else()
   set(gc_sections $<$<BOOL:${DAYNUMBER_LINKER_DEAD_STRIP}>:-Wl,-dead_strip>)
 endif()
 
+# A static musl program has no loader to make its RELRO region read-only after start-up: the region
+# only pads the file, up to the largest page the processor's kernels use (64 KiB on AArch64).
+check_linker_flag(CXX -Wl,-z,norelro DAYNUMBER_LINKER_NORELRO)
+set(no_relro $<$<AND:$<BOOL:${DAYNUMBER_LINKER_NORELRO}>,$<STREQUAL:${DAYNUMBER_LIBC},musl>>:-Wl,-z,norelro>)
+
 add_daynumber_program(prendiva date-to-daynumber platform_posix)
 add_daynumber_program(selkomar daynumber-to-date platform_posix)
 foreach(program prendiva selkomar)
-  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static>)
+  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro})
   if(DAYNUMBER_LIBC STREQUAL "musl")
     target_link_options(${program} PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
   endif()
@@ -99,10 +108,16 @@ install(FILES doc/EXAMPLES.TXT doc/debian/copyright ${CMAKE_BINARY_DIR}/doc/chan
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
 # control record declares no dependencies and its copyright file names musl: static musl programs only.
+# The package's architecture is the programs' processor, from the compiler's triplet: a cross build's
+# is not the build machine's.
 find_program(DAYNUMBER_DPKG_DEB dpkg-deb)
-if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB)
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE
+find_program(DAYNUMBER_DPKG_ARCHITECTURE dpkg-architecture)
+if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCHITECTURE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE triplet
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  # It warns that the triplet is not the build machine's compiler's, which is the point.
+  execute_process(COMMAND ${DAYNUMBER_DPKG_ARCHITECTURE} -t ${triplet} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   configure_file(doc/debian/control.in ${CMAKE_BINARY_DIR}/deb/control @ONLY)
   set(DAYNUMBER_DEB ${CMAKE_BINARY_DIR}/daynumber-tools_${DAYNUMBER_VERSION}_${DAYNUMBER_DEB_ARCHITECTURE}.deb)
   add_custom_command(OUTPUT ${DAYNUMBER_DEB}
@@ -117,5 +132,5 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB)
   add_custom_target(deb DEPENDS ${DAYNUMBER_DEB})
   add_dependencies(deb source_date_epoch man_pages changelog)
 else()
-  message(STATUS "No Debian package target: it needs dpkg-deb and the programs linked statically with musl")
+  message(STATUS "No Debian package target: it needs dpkg-deb, dpkg-architecture (dpkg-dev) and the programs linked statically with musl")
 endif()

@@ -192,6 +192,11 @@ TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
     ASSERT_EQ(normal.compare(0, output.size(), output), 0) << output.size() << " bytes, not a prefix";
   }
 }
+#else
+TEST(InjectedFaults, BreakAtEveryInstructionBetweenHeldTexts) {
+  GTEST_SKIP() << "single-steps x86-64 code and reads its registers through ptrace: not this processor's "
+                  "(under qemu-user, the emulator's)";
+}
 #endif
 
 // Held output goes in one write. One cut short goes on with the rest (strace's faked count skips the

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace process {
 
@@ -24,6 +25,9 @@ bool StraceWorks() {
 
 pid_t Start(const std::string& program, const std::vector<std::string>& arguments, int fd, const Launch& launch) {
   std::vector<std::string> words = launch.wrapper;
+  // A cross build's emulator, word by word, between the wrapper and the program.
+  std::istringstream emulator(EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
   words.push_back(PathOf(program));
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -83,16 +87,20 @@ char StateOf(pid_t pid) {
 
 bool BlockedInWrite(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
-  // The system call it is in: SYS_write is 1 on x86-64.
-  std::ifstream syscall(proc + "/syscall");
-  int number = -1;
-  syscall >> number;
+  // Where the kernel has it waiting, the same on every processor and under an emulator, whose own
+  // system call numbers /proc/PID/syscall would show: pipe_write, anon_pipe_write on newer kernels.
+  std::ifstream wchan(proc + "/wchan");
+  std::string waitingIn;
+  wchan >> waitingIn;
   std::ifstream status(proc + "/status");
   for (std::string line; std::getline(status, line);) {
     const bool pending = line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0;
     if (pending && (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0) return false;
   }
-  return number == SYS_write && StateOf(pid) == 'S';
+  const std::string kPipeWrite = "pipe_write";
+  const bool inPipeWrite = waitingIn.size() >= kPipeWrite.size() &&
+                           waitingIn.compare(waitingIn.size() - kPipeWrite.size(), kPipeWrite.size(), kPipeWrite) == 0;
+  return inPipeWrite && StateOf(pid) == 'S';
 }
 
 bool Ended(pid_t pid) {

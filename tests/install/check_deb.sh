@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package, lints it, installs it with dpkg -i, uses it, removes it and checks
-# nothing is left. Needs root; skipped (status 77) without it or when the package is installed already.
-#   check_deb.sh BUILD_DIR PACKAGE
+# nothing is left; a cross build's package is used under its EMULATOR (its words, or "" for none).
+# Needs root; skipped (status 77) without it or when the package is installed already.
+#   check_deb.sh BUILD_DIR PACKAGE [EMULATOR]
 set -u
-build=$1 deb=$2
+build=$1 deb=$2 emulator=${3:-}
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null; then echo "not root: skipped"; exit 77; fi
 if dpkg-query -W daynumber-tools >/dev/null 2>&1; then echo "daynumber-tools is installed already: skipped"; exit 77; fi
 . "$(dirname "$0")/../checks.sh"
@@ -20,8 +21,10 @@ for program in prendiva selkomar; do
   check "$program needs no shared library" sh -c "! readelf -d '$work/usr/bin/$program' 2>/dev/null | grep -q NEEDED"
 done
 check "dpkg -i" dpkg -i "$deb"
-check "prendiva on the PATH" test "$(/usr/bin/prendiva 25 1 2009)" = 2454857
-check "selkomar on the PATH" test "$(/usr/bin/selkomar 2454857)" = 20090125
+# shellcheck disable=SC2086 # the emulator's words
+check "prendiva on the PATH" test "$($emulator /usr/bin/prendiva 25 1 2009)" = 2454857
+# shellcheck disable=SC2086
+check "selkomar on the PATH" test "$($emulator /usr/bin/selkomar 2454857)" = 20090125
 check "man page found by man" sh -c 'MANWIDTH=80 man -P cat selkomar 2>/dev/null | grep -q "day number"'
 check "EXAMPLES.TXT in the documentation" test -f /usr/share/doc/daynumber-tools/EXAMPLES.TXT
 check "the licence in the copyright file" grep -q "^License: Expat$" /usr/share/doc/daynumber-tools/copyright

@@ -13,7 +13,28 @@ version=$(sed -n 's/^set(DAYNUMBER_VERSION \(.*\))$/\1/p' "$tree/CMakeLists.txt"
 check "CMakeLists.txt sets a version ('$version')" test -n "$version"
 v=${version//./\\.}  # as a regular expression
 
-deb=$(ls "$dist"/daynumber-tools_*.deb)
+# A package for each processor, each labelled with the one its programs are for, in its name and its
+# control record; the contents are checked in the one for this machine.
+packages=$(cd "$dist" && LC_ALL=C ls daynumber-tools_*.deb | tr '\n' ' ')
+expected=$(for arch in amd64 arm64 armhf i386; do printf 'daynumber-tools_%s_%s.deb ' "$version" "$arch"; done)
+check "the packages are $expected, not $packages" test "$packages" = "$expected"
+for package in "$dist"/daynumber-tools_*.deb; do
+  name=$(basename "$package")
+  dpkg-deb -x "$package" "$work/$name"
+  arch=$(dpkg-deb -f "$package" Architecture)
+  machine=$(readelf -h "$work/$name/usr/bin/prendiva" | sed -n 's/^ *Machine: *//p')
+  check "$name is daynumber-tools_${version}_$arch.deb" test "$name" = "daynumber-tools_${version}_$arch.deb"
+  check "$name's programs are for its processor ($machine)" grep -qx "$arch ${machine}" <<'MACHINES'
+amd64 Advanced Micro Devices X86-64
+arm64 AArch64
+armhf ARM
+i386 Intel 80386
+s390x IBM S/390
+MACHINES
+  lint=$(lintian --fail-on error,warning --pedantic "$package" 2>&1 | grep -v '^running with root privileges')
+  check "lintian finds nothing in $name${lint:+: $lint}" test -z "$lint"
+done
+deb=$dist/daynumber-tools_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$deb" "$work/deb"
 for archive in DAYNUM10.zip DAYNUM.ZIP DAYNUM10-WIN64.zip DAYNUM10-WIN32.zip; do
   mkdir -p "$work/$archive" && (cd "$work/$archive" && unzip -q "$dist/$archive")
