@@ -97,10 +97,11 @@ bool BlockedInWrite(pid_t pid) {
     const bool pending = line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0;
     if (pending && (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0) return false;
   }
+  // A terminal's write waits in wait_woken: the programs make no other call that can wait there.
   const std::string kPipeWrite = "pipe_write";
   const bool inPipeWrite = waitingIn.size() >= kPipeWrite.size() &&
                            waitingIn.compare(waitingIn.size() - kPipeWrite.size(), kPipeWrite.size(), kPipeWrite) == 0;
-  return inPipeWrite && StateOf(pid) == 'S';
+  return (inPipeWrite || waitingIn == "wait_woken") && StateOf(pid) == 'S';
 }
 
 bool Ended(pid_t pid) {
