@@ -76,17 +76,22 @@ uint16_t PassOnHeld() {
 }
 
 // A break beside the program may hold the output; it is ending the run, so the program waits for that.
-void TakeOutput() {
+void HoldOutput() {
   if (Exchange(&writing, 1) != 0) platform::AwaitEnd();
+}
+
+// The output for the program's next text; a break noted meanwhile is honoured instead, before more
+// is held: a break beside the program may only have noted it, its thread not yet run.
+void TakeOutput() {
+  HoldOutput();
+  if (IsSet(&breakRequested)) EndOnBreak();
 }
 
 // A break that came while the output was taken is honoured here, by whichever of the program and a
 // break beside it takes the output again first.
 void GiveUpOutput() {
   Exchange(&writing, 0);
-  if (!IsSet(&breakRequested)) return;
-  TakeOutput();
-  EndOnBreak();
+  if (IsSet(&breakRequested)) TakeOutput();
 }
 
 // Writes at once, or holds back; a text that does not fit passes on what is held first, and one
@@ -110,7 +115,7 @@ uint16_t Emit(const char* bytes, size_t count) {
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
   // Held from here to the end, so that a break beside the program cannot end the run meanwhile.
-  TakeOutput();
+  HoldOutput();
   Exchange(&errorExit, 1);
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
@@ -208,12 +213,21 @@ void StartOutput() {
   heldEnd = 0;
 }
 
-void OnBreakRequest() {
-  if (IsSet(&errorExit)) return;
+bool NoteBreak() {
+  if (IsSet(&errorExit)) return false;
   // Asked twice: the user will not wait for the first break's end, even where it is blocked.
   if (Exchange(&breakRequested, 1) != 0) platform::EndOnBreak();
   // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
   if (!platform::OutputHeldBack()) platform::EndOnBreak();
-  // The output is free: this break takes it. Else the program has it and honours the break.
-  if (Exchange(&writing, 1) == 0) EndOnBreak();
+  // The program has the output and honours the break as it gives it up.
+  if (Exchange(&writing, 1) != 0) return false;
+  // The output is free and this break has it: only what is held may still have to go.
+  if (heldEnd == 0) platform::EndOnBreak();
+  return true;
+}
+
+void PassOnHeldAndEnd() { EndOnBreak(); }
+
+void OnBreakRequest() {
+  if (NoteBreak()) PassOnHeldAndEnd();
 }
