@@ -94,11 +94,15 @@ void AwaitEnd() {
 }  // namespace platform
 
 void WindowsStart() {
-  // First, so that a break finds the program's answer as soon as it can.
-  SetConsoleCtrlHandler(OnControl, TRUE);
+  // First, so that a break finds the program's answer as soon as it can. It fails only for want of
+  // memory, and then a break ends the run as one before this point does; no reason to refuse the run.
+  (void)SetConsoleCtrlHandler(OnControl, TRUE);
   tail = CommandTail();
+  // No standard output (a null or invalid handle) is no console: held back, and the first write of it
+  // fails with the handle's error, as any failed write does.
   output = GetStdHandle(STD_OUTPUT_HANDLE);
   console = GetFileType(output) == FILE_TYPE_CHAR;
+  // 0 where it fails: then not 65001, and the drawing stays in code page 437.
   utf8Console = console && GetConsoleOutputCP() == kUtf8CodePage;
   ProgramEntry();
 }

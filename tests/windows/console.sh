@@ -2,7 +2,7 @@
 # The programs on a real console under wine, which `script` provides without a display: Ctrl-C and
 # Ctrl-Break while held output waits on a full pipe, with nothing in flight, in the first instructions,
 # inside ExitProcess and during the run-time error exit, two Ctrl-C, a second break while the first
-# one's pass-on is blocked, the usage drawing read back from the screen under three output code pages,
+# one's pass-on is blocked, randomly timed breaks as the run ends, the usage drawing read back from the screen under three output code pages,
 # and into a file under a UTF-8 console.
 #   console.sh PROGRAM_DIR DRIVER WORK_DIR WINEPREFIX
 # wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT); the driver
@@ -76,6 +76,14 @@ for run in "C prendiva.exe" "C selkomar.exe /set" "Break prendiva.exe"; do
   on_console second found.txt $run
   printf 'stopped 1\nstatus 255\n' > want.txt
   check "a second break while the first Ctrl-${run%% *} passes on, blocked: ${run#* }" want.txt found.txt
+done
+
+# Randomly timed: one or two Ctrl-C about the end of each run, 100 runs a program here (1,000 by hand):
+# none hangs and each ends whole, or with 255 and a prefix, or before the handler with nothing.
+for run in "prendiva.exe /?" "selkomar.exe /set"; do
+  on_console sweep found.txt 100 $run
+  printf 'hangs 0\nwrong 0\n' > want.txt
+  check "randomly timed breaks as the run ends: $run" want.txt found.txt
 done
 
 # The break during the run-time error exit: held output to a full pipe that may not wait is a short

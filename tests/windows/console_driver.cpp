@@ -14,6 +14,8 @@
 //                                                           other threads
 //   console_driver second FINDINGS EVENT PROGRAM ARGS...    the break while the program holds its first
 //                                                           text, the pipe full, then a second Ctrl-C
+//   console_driver sweep FINDINGS RUNS PROGRAM ARGS...      RUNS runs, each with one or two Ctrl-C at
+//                                                           random times about the end of the run
 //   console_driver draw FINDINGS CODEPAGE PROGRAM ARGS...   the program on CONOUT$, the screen read back
 //   console_driver file FINDINGS CODEPAGE PROGRAM ARGS...   the program into a file, the console's
 //                                                           output code page CODEPAGE all the same
@@ -25,6 +27,7 @@
 #include <psapi.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -407,6 +410,86 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   return 0;
 }
 
+// A Ctrl-C as the console sends it, a thread in the program at CtrlRoutine, where the program is still
+// there to take one: GenerateConsoleCtrlEvent reaches a program only some time after it returns,
+// under wine often after a short run has ended.
+void SendBreak(HANDLE process) {
+  const HANDLE thread = StartBreak(process, CTRL_C_EVENT, nullptr);
+  if (thread != nullptr) CloseHandle(thread);
+}
+
+// One run of the program into a pipe of room for all it writes, a Ctrl-C after breakMs (none where
+// negative) and a second one secondMs later (none where negative); false where it stood still
+// for 10 s after that and was ended.
+bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, std::string* output) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE reader, writer;
+  if (!CreatePipe(&reader, &writer, &inherit, 65536)) return false;
+  SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = WithOutput(writer);
+  PROCESS_INFORMATION process;
+  const bool started =
+      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+  CloseHandle(writer);
+  if (!started) {
+    CloseHandle(reader);
+    return false;
+  }
+  if (breakMs >= 0) {
+    Sleep(static_cast<DWORD>(breakMs));
+    SendBreak(process.hProcess);
+  }
+  if (secondMs >= 0) {
+    Sleep(static_cast<DWORD>(secondMs));
+    SendBreak(process.hProcess);
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  *status = Finish(process);
+  *output = ReadAll(reader);
+  CloseHandle(reader);
+  return ended;
+}
+
+// Randomly timed Ctrl-C, one or two, around the end of the run: a run takes about as long as one
+// without a break, and each break comes between half and one and a half times that after the start.
+// Each run ends with the program's own status and its whole output, or with 255 and a prefix of it,
+// or, for a break before the program's handler is in place, the system's end with nothing written.
+int Sweep(FILE* findings, int runs, std::string command) {
+  DWORD status = 0;
+  std::string normal;
+  const ULONGLONG before = GetTickCount64();
+  if (!BrokenRun(command, -1, -1, &status, &normal)) return 7;
+  const int took = static_cast<int>(GetTickCount64() - before) + 1;
+  srand(GetCurrentProcessId());
+  int hangs = 0, wrong = 0, whole = 0, broken = 0, early = 0;
+  for (int run = 0; run < runs; ++run) {
+    const int breakMs = took / 2 + rand() % took;
+    const int secondMs = run % 2 == 0 ? -1 : rand() % (took / 2 + 1);
+    std::string output;
+    if (!BrokenRun(command, breakMs, secondMs, &status, &output)) {
+      ++hangs;
+      fprintf(stderr, "run %d: a hang, the breaks after %d and %d ms\n", run, breakMs, secondMs);
+      continue;
+    }
+    const bool prefix = normal.compare(0, output.size(), output) == 0;
+    if (status == 255 && prefix) {
+      ++broken;
+    } else if (status == 0 && output == normal) {
+      ++whole;
+    } else if ((status == 0 || status == 0xC000013A) && output.empty()) {
+      ++early;
+    } else {
+      ++wrong;
+      fprintf(stderr, "run %d: status %lu, %zu bytes\n", run, status, output.size());
+    }
+  }
+  fprintf(findings, "hangs %d\nwrong %d\n", hangs, wrong);
+  fprintf(stderr, "%d runs of about %d ms: %d whole, %d ended by the break, %d before the handler\n", runs, took,
+          whole, broken, early);
+  return 0;
+}
+
 // The program's output on the console's screen, read back, or in a file.
 int Draw(FILE* findings, UINT codePage, bool toFile, std::string command) {
   if (!SetConsoleOutputCP(codePage)) return 4;
@@ -463,6 +546,7 @@ int main(int argc, char** argv) {
       mode == "beside-exit" || mode == "second") {
     result = Held(findings, mode, breakEvent, command);
   }
+  if (mode == "sweep") result = Sweep(findings, atoi(argv[3]), command);
   if (mode == "draw" || mode == "file") {
     result = Draw(findings, static_cast<UINT>(atoi(argv[3])), mode == "file", command);
   }

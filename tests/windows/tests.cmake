@@ -20,5 +20,7 @@ set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED win
 # The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
 add_test(NAME windows_buffer_not_stored
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
-daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output wine_console)
+daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output)
+# Some 30 driven breaks and 200 randomly timed runs, each bounded by the driver.
+daynumber_timeout(240 wine_console)
 daynumber_timeout(10 windows_archive windows_buffer_not_stored)
