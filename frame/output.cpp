@@ -76,22 +76,17 @@ uint16_t PassOnHeld() {
 }
 
 // A break beside the program may hold the output; it is ending the run, so the program waits for that.
-void HoldOutput() {
-  if (Exchange(&writing, 1) != 0) platform::AwaitEnd();
-}
-
-// The output for the program's next text; a break noted meanwhile is honoured instead, before more
-// is held: a break beside the program may only have noted it, its thread not yet run.
 void TakeOutput() {
-  HoldOutput();
-  if (IsSet(&breakRequested)) EndOnBreak();
+  if (Exchange(&writing, 1) != 0) platform::AwaitEnd();
 }
 
 // A break that came while the output was taken is honoured here, by whichever of the program and a
 // break beside it takes the output again first.
 void GiveUpOutput() {
   Exchange(&writing, 0);
-  if (IsSet(&breakRequested)) TakeOutput();
+  if (!IsSet(&breakRequested)) return;
+  TakeOutput();
+  EndOnBreak();
 }
 
 // Writes at once, or holds back; a text that does not fit passes on what is held first, and one
@@ -115,7 +110,7 @@ uint16_t Emit(const char* bytes, size_t count) {
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
   // Held from here to the end, so that a break beside the program cannot end the run meanwhile.
-  HoldOutput();
+  TakeOutput();
   Exchange(&errorExit, 1);
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
