@@ -461,7 +461,7 @@ int Sweep(FILE* findings, int runs, std::string command) {
   const ULONGLONG before = GetTickCount64();
   if (!BrokenRun(command, -1, -1, &status, &normal)) return 7;
   const int took = static_cast<int>(GetTickCount64() - before) + 1;
-  srand(GetCurrentProcessId());
+  srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());  // wine numbers processes alike each time
   int hangs = 0, wrong = 0, whole = 0, broken = 0, early = 0;
   for (int run = 0; run < runs; ++run) {
     const int breakMs = took / 2 + rand() % took;
