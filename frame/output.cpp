@@ -209,12 +209,21 @@ void StartOutput() {
   heldEnd = 0;
 }
 
-void OnBreakRequest() {
-  if (IsSet(&errorExit)) return;
+bool NoteBreak() {
+  if (IsSet(&errorExit)) return false;
   // Asked twice: the user will not wait for the first break's end, even where it is blocked.
   if (Exchange(&breakRequested, 1) != 0) platform::EndOnBreak();
   // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
   if (!platform::OutputHeldBack()) platform::EndOnBreak();
-  // The output is free: this break takes it. Else the program has it and honours the break.
-  if (Exchange(&writing, 1) == 0) EndOnBreak();
+  // The program has the output and honours the break as it gives it up.
+  if (Exchange(&writing, 1) != 0) return false;
+  // The output is free and this break has it: only what is held may still have to go.
+  if (heldEnd == 0) platform::EndOnBreak();
+  return true;
+}
+
+void PassOnHeldAndEnd() { EndOnBreak(); }
+
+void OnBreakRequest() {
+  if (NoteBreak()) PassOnHeldAndEnd();
 }

@@ -62,5 +62,12 @@ uint32_t CodeLocation(const void* address);
 // honours the break when it gives it up, or the run-time error exit is under way.
 void OnBreakRequest();
 
+// The same in two steps, for a platform whose break must not block the thread it arrives on (a
+// Windows control handler holds up the next event): NoteBreak there, which never blocks and may end
+// the run at once, then, where it returns true, PassOnHeldAndEnd on any thread: the break has taken
+// the output, and what is held goes before the end.
+bool NoteBreak();
+[[noreturn]] void PassOnHeldAndEnd();
+
 // The program's own run, defined once by each program.
 [[noreturn]] void ProgramEntry();

@@ -19,21 +19,19 @@ HANDLE output;
 bool console;
 bool utf8Console;
 
-DWORD WINAPI AnswerBreak(LPVOID) {
-  OnBreakRequest();
-  return 0;
-}
+DWORD WINAPI PassOnBreak(LPVOID) { PassOnHeldAndEnd(); }
 
-// Each Ctrl-C and Ctrl-Break is answered on a thread of its own, beside the program's, which runs on
-// untouched: a handler that blocked (passing on held output into a full pipe) would keep the next
-// event from being delivered, and a thread stopped from outside may hold a lock the end needs.
+// Ctrl-C and Ctrl-Break come on a thread of their own, beside the program's, which runs on untouched
+// (a thread stopped from outside may hold a lock the end needs). The break is noted here before the
+// handler returns, so that a program that runs on meanwhile honours it; what may block, passing on
+// held output into a full pipe, goes on a thread of its own, since a handler that blocked would keep
+// the next event, the second break, from being delivered.
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  const HANDLE answer = CreateThread(nullptr, 0, AnswerBreak, nullptr, 0, nullptr);
-  if (answer == nullptr) {
-    OnBreakRequest();  // no thread to be had: answered here, at the risk of delaying the next event
-  } else {
-    CloseHandle(answer);
+  if (!NoteBreak()) return TRUE;
+  // Its handle is left open: the thread ends the process, and the handle with it.
+  if (CreateThread(nullptr, 0, PassOnBreak, nullptr, 0, nullptr) == nullptr) {
+    PassOnHeldAndEnd();  // no thread to be had: passed on here, at the risk of delaying the next event
   }
   return TRUE;
 }
@@ -68,10 +66,13 @@ bool OutputHeldBack() { return !console; }
 
 // Texts are far below 4 GiB, so one call takes each.
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
-  DWORD taken = 0;
-  const BOOL done = WriteFile(output, bytes, static_cast<DWORD>(count), &taken, nullptr);
-  *written = WrittenCount(done, console, count, taken);
-  return done ? 0 : WriteErrorNumber(GetLastError());
+  const auto write = [](const char* part, uint32_t size, uint32_t* taken) {
+    DWORD took = 0;
+    const BOOL done = WriteFile(output, part, size, &took, nullptr);
+    *taken = took;
+    return done != 0;
+  };
+  return WriteOutput(write, [] { return static_cast<uint32_t>(GetLastError()); }, console, bytes, count, written);
 }
 
 uint32_t CodeLocation(const void* address) {
@@ -95,11 +96,15 @@ void AwaitEnd() {
 }  // namespace platform
 
 void WindowsStart() {
-  // First, so that a break finds the program's answer as soon as it can.
-  SetConsoleCtrlHandler(OnControl, TRUE);
+  // First, so that a break finds the program's answer as soon as it can. It fails only for want of
+  // memory, and then a break ends the run as one before this point does; no reason to refuse the run.
+  (void)SetConsoleCtrlHandler(OnControl, TRUE);
   tail = CommandTail();
+  // No standard output (a null or invalid handle) is no console: held back, and the first write of it
+  // fails with the handle's error, as any failed write does.
   output = GetStdHandle(STD_OUTPUT_HANDLE);
   console = GetFileType(output) == FILE_TYPE_CHAR;
+  // 0 where it fails: then not 65001, and the drawing stays in code page 437.
   utf8Console = console && GetConsoleOutputCP() == kUtf8CodePage;
   ProgramEntry();
 }

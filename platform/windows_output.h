@@ -21,4 +21,15 @@ constexpr uint16_t WriteErrorNumber(uint32_t error) {
   return static_cast<uint16_t>(error > 0xFFFF ? 0xFFFF : error);
 }
 
+// One write of standard output: write(bytes, size, &taken) is WriteFile's answer, true where it
+// succeeded, and lastError() GetLastError's; 0 or the error number, and in *written the bytes taken.
+template <typename Write, typename LastError>
+uint16_t WriteOutput(Write write, LastError lastError, bool console, const char* bytes, size_t count,
+                     size_t* written) {
+  uint32_t taken = 0;
+  const bool done = write(bytes, static_cast<uint32_t>(count), &taken);
+  *written = WrittenCount(done, console, count, taken);
+  return done ? 0 : WriteErrorNumber(lastError());
+}
+
 }  // namespace platform

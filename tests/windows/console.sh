@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The programs on a real console under wine, which `script` provides without a display: Ctrl-C and
-# Ctrl-Break while held output waits on a full pipe, with nothing in flight and during the run-time
-# error exit, two Ctrl-C, the usage drawing read back from the screen under three output code pages,
+# Ctrl-Break while held output waits on a full pipe, with nothing in flight, in the first instructions,
+# inside ExitProcess and during the run-time error exit, two Ctrl-C, a second break while the first
+# one's pass-on is blocked, randomly timed breaks as the run ends, the usage drawing read back from the screen under three output code pages,
 # and into a file under a UTF-8 console.
 #   console.sh PROGRAM_DIR DRIVER WORK_DIR WINEPREFIX
 # wine 8.0 cannot generate Ctrl-Break (GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT); the driver
@@ -41,6 +42,48 @@ for run in "C selkomar.exe /set" "C prendiva.exe" "Break selkomar.exe /set"; do
   on_console idle found.txt $run
   printf 'stopped 1\nstatus 255\n' > want.txt
   check "Ctrl-${run%% *} with nothing in flight: ${run#* }" want.txt found.txt
+done
+
+# A break in the first instructions: at the program's entry, before its handler is in place, the
+# system's own end answers it (wine 8 ends with 0, later wine and Windows with STATUS_CONTROL_C_EXIT),
+# never 255; at its first call after the handler, the handler does: 255, nothing written.
+for run in "first C prendiva.exe" "first Break selkomar.exe /set" "installed C prendiva.exe" \
+  "installed Break selkomar.exe /set"; do
+  set -- $run
+  on_console "$1" found.txt "${@:2}"
+  sed -i 's/^status 3221225786$/status 0/' found.txt
+  if [ "$1" = first ]; then printf 'stopped 1\nstatus 0\n'; else printf 'stopped 1\nstatus 255\n'; fi > want.txt
+  check "Ctrl-$2 at the $1 instruction: ${*:3}" want.txt found.txt
+done
+
+# A Ctrl-C as the program ends: its thread held before the handler while the program, all its output
+# written, goes on into ExitProcess; there the program spins with the loader's and the PEB's locks
+# (exit): the handler ends the run with 255 all the same; or both go on at once, as ExitProcess ends
+# the other threads (beside-exit): the program's own status or 255, never a hang, the output once.
+for run in "exit prendiva.exe" "exit selkomar.exe /set" "beside-exit prendiva.exe" "beside-exit selkomar.exe /set"; do
+  wine ${run#* } > normal.out
+  on_console ${run%% *} found.txt C ${run#* }
+  [ "${run%% *}" = beside-exit ] && sed -i 's/^status 0$/status 255/' found.txt
+  { printf 'stopped 1\nstatus 255\n'; cat normal.out; } > want.txt
+  check "Ctrl-C as the run ends, ${run%% *}: ${run#* }" want.txt found.txt
+done
+
+# A second break while the first one's pass-on is blocked: the program stopped just after its first
+# text, held, with the output free and the pipe full; the first break (Ctrl-C or Ctrl-Break) takes the
+# output and blocks passing it on; a Ctrl-C a second later ends the run at once with 255. The write
+# in flight goes with the process.
+for run in "C prendiva.exe" "C selkomar.exe /set" "Break prendiva.exe"; do
+  on_console second found.txt $run
+  printf 'stopped 1\nstatus 255\n' > want.txt
+  check "a second break while the first Ctrl-${run%% *} passes on, blocked: ${run#* }" want.txt found.txt
+done
+
+# Randomly timed: one or two Ctrl-C about the end of each run, 100 runs a program here (1,000 by hand):
+# none hangs and each ends whole, or with 255 and a prefix, or before the handler with nothing.
+for run in "prendiva.exe /?" "selkomar.exe /set"; do
+  on_console sweep found.txt 100 $run
+  printf 'hangs 0\nwrong 0\n' > want.txt
+  check "randomly timed breaks as the run ends: $run" want.txt found.txt
 done
 
 # The break during the run-time error exit: held output to a full pipe that may not wait is a short

@@ -5,6 +5,17 @@
 //                                                           asks for today's date, writes nothing
 //   console_driver error FINDINGS EVENT PROGRAM ARGS...     the break while the program, held as it
 //                                                           writes its run-time error line, ends
+//   console_driver first FINDINGS EVENT PROGRAM ARGS...     the break at the program's first
+//                                                           instruction, before its handler
+//   console_driver installed FINDINGS EVENT PROGRAM ARGS... the break at its first call after it
+//   console_driver exit FINDINGS C PROGRAM ARGS...          a Ctrl-C answered while the program's
+//                                                           thread is inside ExitProcess, its locks held
+//   console_driver beside-exit FINDINGS C PROGRAM ARGS...   a Ctrl-C answered as ExitProcess ends the
+//                                                           other threads
+//   console_driver second FINDINGS EVENT PROGRAM ARGS...    the break while the program holds its first
+//                                                           text, the pipe full, then a second Ctrl-C
+//   console_driver sweep FINDINGS RUNS PROGRAM ARGS...      RUNS runs, each with one or two Ctrl-C at
+//                                                           random times about the end of the run
 //   console_driver draw FINDINGS CODEPAGE PROGRAM ARGS...   the program on CONOUT$, the screen read back
 //   console_driver file FINDINGS CODEPAGE PROGRAM ARGS...   the program into a file, the console's
 //                                                           output code page CODEPAGE all the same
@@ -16,6 +27,7 @@
 #include <psapi.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -137,22 +149,91 @@ void SetInstructionPointer(CONTEXT& context, const void* at) {
 #endif
 }
 
+const void* InstructionPointer(const CONTEXT& context) {
+#ifdef _WIN64
+  return reinterpret_cast<const void*>(context.Rip);
+#else
+  return reinterpret_cast<const void*>(context.Eip);
+#endif
+}
+
+// Where a call just made returns to: the word on top of the stack.
+BYTE* ReturnAddress(HANDLE process, const CONTEXT& context) {
+#ifdef _WIN64
+  const auto top = reinterpret_cast<const void*>(context.Rsp);
+#else
+  const auto top = reinterpret_cast<const void*>(context.Esp);
+#endif
+  BYTE* at = nullptr;
+  ReadProcessMemory(process, top, &at, sizeof at, nullptr);
+  return at;
+}
+
+// An exchange of a register with a word in memory at a fixed place (xchg with ModRM mod 0, r/m 5,
+// a REX prefix before it or not): how the frame takes and gives up its output.
+bool IsExchangeWithMemory(HANDLE process, const void* at) {
+  BYTE code[3] = {};
+  ReadProcessMemory(process, at, code, sizeof code, nullptr);
+  const BYTE* opcode = (code[0] & 0xF0) == 0x40 ? code + 1 : code;
+  return opcode[0] == 0x87 && (opcode[1] & 0xC7) == 0x05;
+}
+
 void SetBreakpoint(HANDLE process, BYTE* at, BYTE instruction) {
   WriteProcessMemory(process, at, &instruction, 1, nullptr);
   FlushInstructionCache(process, at, 1);
 }
 
-// The program runs under the driver as its debugger, stopped on a call while the break comes: at
+// A jump to itself in the program, where its main thread spins: a thread that the system suspends
+// would not take the signal that brings Ctrl-C, and a spinning one keeps the locks it holds.
+void* SpinLoop(HANDLE process) {
+  static const BYTE spin[] = {0xEB, 0xFE};
+  void* loop = VirtualAllocEx(process, nullptr, sizeof spin, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+  WriteProcessMemory(process, loop, spin, sizeof spin, nullptr);
+  FlushInstructionCache(process, loop, sizeof spin);
+  return loop;
+}
+
+// Where the main thread is held while the break comes: the call-th time it reaches each address of
+// the list in turn, the last one the place.
+struct Stop {
+  BYTE* at;
+  int call;
+};
+
+// How the break meets the program held there. kAtStop: the break comes while the main thread spins
+// at the stop. kBetweenTexts: the main thread goes on from the stop, one instruction at a time, until
+// it has given up the output with its first text held; there it spins, the pipe full, and a first
+// Ctrl-C passes on what is held, blocked, and a second one comes once the program has been quiet for
+// a second. kInExit and kBesideExit: a Ctrl-C comes while the main thread is held as it asks for
+// today's date; its thread is held before the program's handler runs while the main thread goes on
+// to its end, to the stop inside ExitProcess; there the main thread spins, holding the loader's and
+// the PEB's locks, and the handler runs (kInExit), or both go on at once (kBesideExit).
+enum class Meeting { kAtStop, kBetweenTexts, kInExit, kBesideExit };
+
+BYTE* Kernel32(const char* name) {
+  // kernel32, kernelbase and ntdll lie at the same address in every process.
+  return reinterpret_cast<BYTE*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
+}
+
+// The program runs under the driver as its debugger, held on a call while the break comes: at
 // GetLocalTime (idle), its break handler in place and no write in flight, or at its second WriteFile
 // (error), the run-time error line once its first write, of the held output to a full pipe that may
-// not wait, took nothing. Its main thread goes no further meanwhile. A program that answers the
-// break and runs on makes the call after all, the pipe emptied first so that the error line fits.
-int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
+// not wait, took nothing; at its first instruction, before its handler is in place (first), or at its
+// first call after installing it (installed); inside ExitProcess (exit, beside-exit), all its output
+// written; just after its first text, held (second). Its main thread goes no further meanwhile. A program that answers the break and runs on
+// makes the call after all, the pipe emptied first so that the error line fits.
+int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string command) {
+  const bool error = mode == "error";
+  const Meeting meeting = mode == "exit"          ? Meeting::kInExit
+                          : mode == "beside-exit" ? Meeting::kBesideExit
+                          : mode == "second"      ? Meeting::kBetweenTexts
+                                                  : Meeting::kAtStop;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE reader, writer;
-  if (!CreatePipe(&reader, &writer, &inherit, error ? 4096 : 65536)) return 2;
+  const bool full = error || meeting == Meeting::kBetweenTexts;
+  if (!CreatePipe(&reader, &writer, &inherit, full ? 4096 : 65536)) return 2;
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-  const DWORD filled = error ? FillPipe(writer, PIPE_NOWAIT) : 0;
+  const DWORD filled = full ? FillPipe(writer, error ? PIPE_NOWAIT : PIPE_WAIT) : 0;
   STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
@@ -160,19 +241,59 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
     return 3;
   }
   CloseHandle(writer);
-  // kernel32 lies at the same address in every process.
-  const auto target = reinterpret_cast<BYTE*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), error ? "WriteFile" : "GetLocalTime"));
-  const int stopAt = error ? 2 : 1;
-  const BYTE instruction = *target;
-  int calls = 0;
+  Stop stops[2] = {};
+  int stopCount = 1;
+  if (error) {
+    stops[0] = {Kernel32("WriteFile"), 2};
+  } else if (mode == "installed") {
+    stops[1] = {Kernel32("GetCommandLineA"), 1};  // the entry first, stops[0], set below
+    stopCount = 2;
+  } else if (mode != "first") {
+    stops[0] = {Kernel32("GetLocalTime"), 1};
+  }
+  BYTE* const exitStop = reinterpret_cast<BYTE*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtTerminateProcess"));
+  int next = 0, calls = 0;
+  int exchanges = -1;  // kBetweenTexts: counted once the main thread steps, from the stop's return
+  bool secondDue = false;
+  BYTE instruction = 0;
   bool armed = false, stopped = false;
   DWORD breakThread = 0;
+  HANDLE heldBreak = nullptr;  // the Ctrl-C thread, held before the handler, in kInExit and kBesideExit
   CONTEXT atCall = {};
   DWORD status = 0;
+  const auto arm = [&](BYTE* at) {
+    ReadProcessMemory(process.hProcess, at, &instruction, 1, nullptr);
+    SetBreakpoint(process.hProcess, at, 0xCC);
+  };
+  // The main thread spins at context, and the break comes.
+  const auto park = [&](CONTEXT context, const DEBUG_EVENT& event) {
+    atCall = context;
+    SetInstructionPointer(context, SpinLoop(process.hProcess));
+    SetThreadContext(process.hThread, &context);
+    stopped = true;
+    char drained[4096];  // room for the error line
+    for (DWORD left = error ? filled : 0, n; left > 0; left -= n) {
+      if (!ReadFile(reader, drained, left < sizeof drained ? left : sizeof drained, &n, nullptr) || n == 0) break;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+    secondDue = meeting == Meeting::kBetweenTexts;
+    if (breakEvent == CTRL_C_EVENT) {
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+      return true;
+    }
+    const HANDLE thread = StartBreak(process.hProcess, breakEvent, &breakThread);
+    if (thread == nullptr) return false;
+    CloseHandle(thread);
+    return true;
+  };
   for (bool running = true; running;) {
     DEBUG_EVENT event;
-    if (!WaitForDebugEvent(&event, 10000)) {
+    if (!WaitForDebugEvent(&event, secondDue ? 1000 : 10000)) {
+      if (secondDue) {
+        secondDue = false;
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        continue;
+      }
       TerminateProcess(process.hProcess, 1);  // the program stands still: the finding is status 1
       status = 1;
       break;
@@ -181,6 +302,9 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
     switch (event.dwDebugEventCode) {
       case CREATE_PROCESS_DEBUG_EVENT:
         CloseHandle(event.u.CreateProcessInfo.hFile);
+        if (mode == "first" || mode == "installed") {
+          stops[0] = {reinterpret_cast<BYTE*>(event.u.CreateProcessInfo.lpStartAddress), 1};
+        }
         break;
       case LOAD_DLL_DEBUG_EVENT:
         CloseHandle(event.u.LoadDll.hFile);
@@ -196,15 +320,38 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
         break;
       case EXCEPTION_DEBUG_EVENT: {
         const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+        BYTE* const target = stops[next].at;
         if (record.ExceptionCode == DBG_CONTROL_C) {
           breakThread = event.dwThreadId;
           answer = DBG_EXCEPTION_NOT_HANDLED;  // on to the program's own handler
+          if ((meeting == Meeting::kInExit || meeting == Meeting::kBesideExit) && heldBreak == nullptr) {
+            // Held before the handler while the main thread goes on to its end.
+            heldBreak = OpenThread(THREAD_SUSPEND_RESUME, FALSE, event.dwThreadId);
+            SuspendThread(heldBreak);
+            SetThreadContext(process.hThread, &atCall);
+            stops[0] = {exitStop, 1};
+            next = 0;
+            arm(exitStop);
+          }
+        } else if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && event.dwThreadId == process.dwThreadId &&
+                   exchanges >= 0) {
+          CONTEXT context = {};
+          context.ContextFlags = CONTEXT_FULL;
+          GetThreadContext(process.hThread, &context);
+          if (exchanges == 2) {  // the output given up, the first text held
+            exchanges = -1;
+            if (!park(context, event)) return 6;
+            continue;
+          }
+          if (IsExchangeWithMemory(process.hProcess, InstructionPointer(context))) ++exchanges;
+          context.EFlags |= 0x100;
+          SetThreadContext(process.hThread, &context);
         } else if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && event.dwThreadId == process.dwThreadId) {
           SetBreakpoint(process.hProcess, target, 0xCC);  // past the call's first instruction
         } else if (record.ExceptionCode != EXCEPTION_BREAKPOINT) {
           answer = DBG_EXCEPTION_NOT_HANDLED;
         } else if (!armed) {  // the loader's breakpoint: now set ours
-          SetBreakpoint(process.hProcess, target, 0xCC);
+          arm(target);
           armed = true;
         } else if (record.ExceptionAddress == target) {
           SetBreakpoint(process.hProcess, target, instruction);
@@ -212,33 +359,39 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
           context.ContextFlags = CONTEXT_FULL;
           GetThreadContext(process.hThread, &context);
           SetInstructionPointer(context, target);
-          if (++calls < stopAt) {  // this call goes on, one instruction, and the next stops again
+          if (++calls < stops[next].call) {  // this call goes on, one instruction, and the next stops again
+            context.EFlags |= 0x100;
+            SetThreadContext(process.hThread, &context);
+            break;
+          }
+          if (next + 1 < stopCount) {  // on to the next place of the list
+            SetThreadContext(process.hThread, &context);
+            calls = 0;
+            arm(stops[++next].at);
+            break;
+          }
+          if (meeting == Meeting::kBetweenTexts && exchanges < 0) {  // on to the call's return, then step
+            SetThreadContext(process.hThread, &context);
+            stops[0] = {ReturnAddress(process.hProcess, context), 1};
+            calls = 0;
+            exchanges = 0;
+            arm(stops[0].at);
+            break;
+          }
+          if (meeting == Meeting::kBetweenTexts) {  // returned: from here one instruction at a time
             context.EFlags |= 0x100;
             SetThreadContext(process.hThread, &context);
             break;
           }
           atCall = context;
-          // A thread that the system suspends would not take the signal that brings Ctrl-C, so the
-          // main thread spins on a jump to itself instead of calling on.
-          static const BYTE spin[] = {0xEB, 0xFE};
-          void* loop = VirtualAllocEx(process.hProcess, nullptr, sizeof spin, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
-          WriteProcessMemory(process.hProcess, loop, spin, sizeof spin, nullptr);
-          FlushInstructionCache(process.hProcess, loop, sizeof spin);
-          SetInstructionPointer(context, loop);
-          SetThreadContext(process.hThread, &context);
-          stopped = true;
-          char drained[4096];  // room for the error line
-          for (DWORD left = filled, n; left > 0; left -= n) {
-            if (!ReadFile(reader, drained, left < sizeof drained ? left : sizeof drained, &n, nullptr) || n == 0) break;
+          if (heldBreak != nullptr) {  // inside ExitProcess, the Ctrl-C's thread held before the handler
+            if (meeting == Meeting::kInExit) SetInstructionPointer(context, SpinLoop(process.hProcess));
+            SetThreadContext(process.hThread, &context);
+            ResumeThread(heldBreak);
+            CloseHandle(heldBreak);
+            break;
           }
-          ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
-          if (breakEvent == CTRL_C_EVENT) {
-            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-          } else {
-            const HANDLE thread = StartBreak(process.hProcess, breakEvent, &breakThread);
-            if (thread == nullptr) return 6;
-            CloseHandle(thread);
-          }
+          if (!park(context, event)) return 6;
           continue;
         }
         break;
@@ -252,7 +405,88 @@ int Held(FILE* findings, bool error, DWORD breakEvent, std::string command) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   fprintf(findings, "stopped %d\nstatus %lu\n", stopped ? 1 : 0, status);
-  fwrite(output.data(), 1, output.size(), findings);
+  const size_t skipped = error ? 0 : filled;  // the error mode drained its filling itself
+  if (output.size() >= skipped) fwrite(output.data() + skipped, 1, output.size() - skipped, findings);
+  return 0;
+}
+
+// A Ctrl-C as the console sends it, a thread in the program at CtrlRoutine, where the program is still
+// there to take one: GenerateConsoleCtrlEvent reaches a program only some time after it returns,
+// under wine often after a short run has ended.
+void SendBreak(HANDLE process) {
+  const HANDLE thread = StartBreak(process, CTRL_C_EVENT, nullptr);
+  if (thread != nullptr) CloseHandle(thread);
+}
+
+// One run of the program into a pipe of room for all it writes, a Ctrl-C after breakMs (none where
+// negative) and a second one secondMs later (none where negative); false where it stood still
+// for 10 s after that and was ended.
+bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, std::string* output) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE reader, writer;
+  if (!CreatePipe(&reader, &writer, &inherit, 65536)) return false;
+  SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = WithOutput(writer);
+  PROCESS_INFORMATION process;
+  const bool started =
+      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+  CloseHandle(writer);
+  if (!started) {
+    CloseHandle(reader);
+    return false;
+  }
+  if (breakMs >= 0) {
+    Sleep(static_cast<DWORD>(breakMs));
+    SendBreak(process.hProcess);
+  }
+  if (secondMs >= 0) {
+    Sleep(static_cast<DWORD>(secondMs));
+    SendBreak(process.hProcess);
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  *status = Finish(process);
+  *output = ReadAll(reader);
+  CloseHandle(reader);
+  return ended;
+}
+
+// Randomly timed Ctrl-C, one or two, around the end of the run: a run takes about as long as one
+// without a break, and each break comes between half and one and a half times that after the start.
+// Each run ends with the program's own status and its whole output, or with 255 and a prefix of it,
+// or, for a break before the program's handler is in place, the system's end with nothing written.
+int Sweep(FILE* findings, int runs, std::string command) {
+  DWORD status = 0;
+  std::string normal;
+  const ULONGLONG before = GetTickCount64();
+  if (!BrokenRun(command, -1, -1, &status, &normal)) return 7;
+  const int took = static_cast<int>(GetTickCount64() - before) + 1;
+  srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());  // wine numbers processes alike each time
+  int hangs = 0, wrong = 0, whole = 0, broken = 0, early = 0;
+  for (int run = 0; run < runs; ++run) {
+    const int breakMs = took / 2 + rand() % took;
+    const int secondMs = run % 2 == 0 ? -1 : rand() % (took / 2 + 1);
+    std::string output;
+    if (!BrokenRun(command, breakMs, secondMs, &status, &output)) {
+      ++hangs;
+      fprintf(stderr, "run %d: a hang, the breaks after %d and %d ms\n", run, breakMs, secondMs);
+      continue;
+    }
+    const bool prefix = normal.compare(0, output.size(), output) == 0;
+    if (status == 255 && prefix) {
+      ++broken;
+    } else if (status == 0 && output == normal) {
+      ++whole;
+    } else if ((status == 0 || status == 0xC000013A) && output.empty()) {
+      ++early;
+    } else {
+      ++wrong;
+      fprintf(stderr, "run %d: status %lu, %zu bytes\n", run, status, output.size());
+    }
+  }
+  fprintf(findings, "hangs %d\nwrong %d\n", hangs, wrong);
+  fprintf(stderr, "%d runs of about %d ms: %d whole, %d ended by the break, %d before the handler\n", runs, took,
+          whole, broken, early);
   return 0;
 }
 
@@ -308,7 +542,11 @@ int main(int argc, char** argv) {
   const DWORD breakEvent = strcmp(argv[3], "Break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
   int result = 1;
   if (mode == "break") result = Break(findings, argv[3], command);
-  if (mode == "idle" || mode == "error") result = Held(findings, mode == "error", breakEvent, command);
+  if (mode == "idle" || mode == "error" || mode == "first" || mode == "installed" || mode == "exit" ||
+      mode == "beside-exit" || mode == "second") {
+    result = Held(findings, mode, breakEvent, command);
+  }
+  if (mode == "sweep") result = Sweep(findings, atoi(argv[3]), command);
   if (mode == "draw" || mode == "file") {
     result = Draw(findings, static_cast<UINT>(atoi(argv[3])), mode == "file", command);
   }
