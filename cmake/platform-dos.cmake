@@ -1,5 +1,8 @@
 # PRENDIVA.COM and SELKOMAR.COM: the shared code, the DOS platform layer and the start-up code.
 enable_language(ASM)
+# -flto as such (cmake/dos-i386-com.cmake), not CMake's -flto=auto -fno-fat-lto-objects for GCC.
+set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
+set(CMAKE_CXX_LINK_OPTIONS_IPO -flto)
 # The exit status of a run on a processor before the 80386, which only the start-up code can take.
 set(NEEDS_386_STATUS 254)
 add_library(platform_dos OBJECT platform/dos.cpp platform/dos-start.S platform/memory.cpp)
