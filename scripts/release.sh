@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-need_packages cmake make g++ gcc-multilib musl-tools g++-mingw-w64-x86-64 zip
+need_packages cmake make g++ libc6-dev-i386 musl-tools g++-mingw-w64-x86-64 zip
 
 for preset in default dos windows; do
   build=build/release-$preset

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db \
-  groff-base gcc-multilib musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip unzip
+  groff-base libc6-dev-i386 musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils dash zsh zip unzip
 
 for preset in default clang sanitize fuzz dos windows; do
   # The suite insists on its libraries, which a build of the programs alone goes without.
