@@ -38,7 +38,13 @@ if(DAYNUMBER_STATIC)
     check_cxx_source_compiles("${libc_probe}" DAYNUMBER_LINKS_STATICALLY)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(DAYNUMBER_LINKS_STATICALLY)
-      set(DAYNUMBER_LIBC "the system's C library")
+      check_cxx_source_compiles("#include <features.h>\n#ifndef __GLIBC__\n#error\n#endif\nint main() {}\n"
+        DAYNUMBER_LIBC_IS_GLIBC)
+      if(DAYNUMBER_LIBC_IS_GLIBC)
+        set(DAYNUMBER_LIBC glibc)
+      else()
+        set(DAYNUMBER_LIBC "the system's C library")
+      endif()
       set(link_static ON)
       message(NOTICE "prendiva and selkomar link the system's C library statically: musl-tools "
                      "(apt-get install musl-tools) makes them a thirtieth of the size and quicker to start")
@@ -95,14 +101,44 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 
 install(TARGETS prendiva selkomar DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES doc/EXAMPLES.TXT doc/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The copyright file names what the programs contain: the authors' work, and the C library where it
+# is linked in (doc/debian/copyright.LIBC), none where it is a shared library.
+set(copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright)
+if(link_static AND EXISTS ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+  list(APPEND copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+elseif(link_static)
+  message(WARNING "doc/debian/copyright names no terms for ${DAYNUMBER_LIBC}, linked into the programs")
+endif()
+# Paragraphs apart by one blank line; written only when it changes, so that the package is made
+# again only then.
+set(copyright_text)
+foreach(part IN LISTS copyright_parts)
+  file(READ ${part} text)
+  if(copyright_text)
+    string(APPEND copyright_text "\n")
+  endif()
+  string(APPEND copyright_text "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
+endforeach()
+set(DAYNUMBER_COPYRIGHT ${CMAKE_BINARY_DIR}/doc/copyright)
+file(WRITE ${DAYNUMBER_COPYRIGHT}.new "${copyright_text}")
+file(COPY_FILE ${DAYNUMBER_COPYRIGHT}.new ${DAYNUMBER_COPYRIGHT} ONLY_IF_DIFFERENT)
+file(REMOVE ${DAYNUMBER_COPYRIGHT}.new)
+install(FILES doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT} ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
-# control record declares no dependencies and its copyright file names musl: static musl programs only.
+# control record declares no dependencies: static musl programs only.
 find_program(DAYNUMBER_DPKG_DEB dpkg-deb)
 if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB)
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  # The programs' architecture, that of the compiler's target (a cross compiler's too), not the host's.
+  find_program(DAYNUMBER_DPKG_ARCHITECTURE dpkg-architecture)
+  if(DAYNUMBER_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+    set(query ${DAYNUMBER_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH)
+  else()
+    set(query dpkg --print-architecture)
+  endif()
+  execute_process(COMMAND ${query} OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
   configure_file(doc/debian/control.in ${CMAKE_BINARY_DIR}/deb/control @ONLY)
   set(DAYNUMBER_DEB ${CMAKE_BINARY_DIR}/daynumber-tools_${DAYNUMBER_VERSION}_${DAYNUMBER_DEB_ARCHITECTURE}.deb)
   add_custom_command(OUTPUT ${DAYNUMBER_DEB}
@@ -110,11 +146,13 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB)
             ${CMAKE_BINARY_DIR}/deb/control ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
             ${DAYNUMBER_DEB}
     DEPENDS prendiva selkomar ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
-            ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${CMAKE_SOURCE_DIR}/doc/debian/copyright
+            ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT}
             ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
-            ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh
+            ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_BINARY_DIR}/cmake_install.cmake
     VERBATIM)
   add_custom_target(deb DEPENDS ${DAYNUMBER_DEB})
+  get_filename_component(deb_name ${DAYNUMBER_DEB} NAME)
+  daynumber_release_artefact(deb ${deb_name})
   add_dependencies(deb source_date_epoch man_pages changelog)
 else()
   message(STATUS "No Debian package target: it needs dpkg-deb and the programs linked statically with musl")

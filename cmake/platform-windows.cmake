@@ -18,10 +18,12 @@ set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-
 set(texts ${CMAKE_BINARY_DIR}/text)
 configure_file(doc/windows/README.TXT ${texts}/README.TXT @ONLY NEWLINE_STYLE CRLF)
 daynumber_licence_text()
-daynumber_zip(DAYNUM10-WIN64.zip PROGRAMS prendiva selkomar ENTRIES
+daynumber_zip(${DAYNUMBER_ARCHIVE}-WIN64.zip PROGRAMS prendiva selkomar ENTRIES
   prendiva.exe=$<TARGET_FILE:prendiva> selkomar.exe=$<TARGET_FILE:selkomar>
-  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT README.TXT=${texts}/README.TXT LICENSE.TXT=${texts}/LICENSE.TXT)
-add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM10-WIN64.zip)
+  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT CHANGES.TXT=${texts}/CHANGES.TXT README.TXT=${texts}/README.TXT
+  LICENSE.TXT=${texts}/LICENSE.TXT)
+add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/${DAYNUMBER_ARCHIVE}-WIN64.zip)
+daynumber_release_artefact(archives ${DAYNUMBER_ARCHIVE}-WIN64.zip)
 add_dependencies(archives source_date_epoch)
 # mingw's GCC puts zero-filled data into .data$ sections under -fdata-sections, which would store the
 # held-output buffer in the .exe; without it such data lands in .bss.
