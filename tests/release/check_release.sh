@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Checks a release in TREE/dist as a user receives it: every artefact names the version set in
-# TREE/CMakeLists.txt, the programs' banner shows it, the changelog's one entry is that release and
-# its date is the LSM record's, and the licence is in every archive.
+# Checks a release in TREE/dist as a user receives it: every artefact is named after the version set
+# in TREE/CMakeLists.txt and says it inside, the programs' banner shows it, the changelog's top entry
+# (in the package and as CHANGES.TXT in each archive) is that release and its date is the LSM
+# record's, the licence is in every archive, the package's Installed-Size is what it installs, and
+# SHA256SUMS covers every artefact.
 #   check_release.sh TREE
 set -u
 tree=$(cd "$1" && pwd)
@@ -12,24 +14,29 @@ trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^set(DAYNUMBER_VERSION \(.*\))$/\1/p' "$tree/CMakeLists.txt")
 check "CMakeLists.txt sets a version ('$version')" test -n "$version"
 v=${version//./\\.}  # as a regular expression
+archive=DAYNUM${version//[^0-9]/}
 
-deb=$(ls "$dist"/daynumber-tools_*.deb)
+deb=$(ls "$dist"/daynumber-tools_"$version"_*.deb)
 dpkg-deb -x "$deb" "$work/deb"
-for archive in DAYNUM10.zip DAYNUM.ZIP DAYNUM10-WIN64.zip; do
-  mkdir -p "$work/$archive" && (cd "$work/$archive" && unzip -q "$dist/$archive")
+for zip in "$archive.zip" DAYNUM.ZIP "$archive-WIN64.zip"; do
+  check "dist has $zip" test -f "$dist/$zip"
+  mkdir -p "$work/$zip" && (cd "$work/$zip" && unzip -q "$dist/$zip")
 done
 changelog=$(zcat "$work/deb/usr/share/doc/daynumber-tools/changelog.gz")
 released=$(date -u -d "$(sed -n 's/^ -- .*>  //p' <<<"$changelog" | head -n 1)" +%Y-%m-%d)
 
-# where                                      the line that must be there (a regular expression)
+# where                                        the line that must be there (a regular expression)
 lines=(
-  "$work/deb/usr/share/man/man1/prendiva.1.gz  ^[.]TH PRENDIVA 1 .* \"daynumber-tools $v\""
-  "$work/deb/usr/share/man/man1/selkomar.1.gz  ^[.]TH SELKOMAR 1 .* \"daynumber-tools $v\""
-  "$work/DAYNUM10.zip/READ.ME                  ^DAYNUM10: .*, version $v"$'\r$'
-  "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME         ^DAYNUM10: .*, version $v"$'\r$'
-  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM         ^Version: *$v"$'\r$'
-  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM         ^Entered-date: *$released"$'\r$'
-  "$work/DAYNUM10-WIN64.zip/README.TXT         ^DAYNUM10-WIN64: .*, version $v"$'\r$'
+  "$work/deb/usr/share/man/man1/prendiva.1.gz    ^[.]TH PRENDIVA 1 .* \"daynumber-tools $v\""
+  "$work/deb/usr/share/man/man1/selkomar.1.gz    ^[.]TH SELKOMAR 1 .* \"daynumber-tools $v\""
+  "$work/$archive.zip/READ.ME                    ^$archive: .*, version $v"$'\r$'
+  "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME           ^$archive: .*, version $v"$'\r$'
+  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Version: *$v"$'\r$'
+  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Entered-date: *$released"$'\r$'
+  "$work/$archive-WIN64.zip/README.TXT           ^$archive-WIN64: .*, version $v"$'\r$'
+  "$work/$archive.zip/CHANGES.TXT                ^daynumber-tools ($v) "
+  "$work/DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT       ^daynumber-tools ($v) "
+  "$work/$archive-WIN64.zip/CHANGES.TXT          ^daynumber-tools ($v) "
 )
 for line in "${lines[@]}"; do
   read -r file pattern <<<"$line"
@@ -37,17 +44,34 @@ for line in "${lines[@]}"; do
 done
 
 check "the package's version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
-check "the changelog has one entry, $version" test "$(grep -c '^daynumber-tools (' <<<"$changelog")" = 1 \
-  -a "$(sed -n '1s/^daynumber-tools (\(.*\)).*/\1/p' <<<"$changelog")" = "$version"
+check "the changelog's top entry is $version" \
+  test "$(sed -n '1s/^daynumber-tools (\(.*\)).*/\1/p' <<<"$changelog")" = "$version"
 for program in prendiva selkomar; do
   banner=$("$work/deb/usr/bin/$program" /? | head -n 1)
   check "$program's banner, '$banner', shows version $version" grep -qF "(Ver. $version)" <<<"$banner"
 done
 
-for licence in DAYNUM10.zip/LICENSE.TXT DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT DAYNUM10-WIN64.zip/LICENSE.TXT; do
+for changes in "$archive.zip/CHANGES.TXT" DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT "$archive-WIN64.zip/CHANGES.TXT"; do
+  check "$changes is the changelog in CR LF" cmp -s "$work/$changes" <(sed 's/$/\r/' <<<"$changelog")
+done
+for licence in "$archive.zip/LICENSE.TXT" DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT "$archive-WIN64.zip/LICENSE.TXT"; do
   check "$licence is LICENSE in CR LF" cmp -s "$work/$licence" <(sed 's/$/\r/' "$tree/LICENSE")
 done
 copyright=$work/deb/usr/share/doc/daynumber-tools/copyright
 check "the package's copyright file gives the licence" grep -q '^License: Expat$' "$copyright"
 check "the package's copyright file gives musl's" grep -q '^Copyright: 2005-2020 Rich Felker' "$copyright"
+
+# As dpkg-gencontrol counts, from the package's own listing: each file's size in KiB rounded up,
+# each folder 1 KiB.
+installed=$(dpkg-deb -c "$deb" | awk '$6 != "./" { total += substr($1, 1, 1) == "d" ? 1 : int(($3 + 1023) / 1024) }
+                                     END { print total }')
+check "Installed-Size is $installed, what the package installs" test "$(dpkg-deb -f "$deb" Installed-Size)" = "$installed"
+
+artefacts=$(cd "$dist" && LC_ALL=C ls | grep -vx SHA256SUMS)
+check "SHA256SUMS lists every artefact, in byte order" \
+  test "$(awk '{ print $2 }' "$dist/SHA256SUMS")" = "$artefacts"
+check "SHA256SUMS holds" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
+if [ -e "$tree/.git" ]; then
+  check "dist has the source tarball" test -f "$dist/daynumber-tools-$version.tar.gz"
+fi
 report "release contents"
