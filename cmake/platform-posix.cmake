@@ -63,10 +63,17 @@ else()
   set(gc_sections $<$<BOOL:${DAYNUMBER_LINKER_DEAD_STRIP}>:-Wl,-dead_strip>)
 endif()
 
+# Linked dynamically, the programs need the C library alone: not the C++ runtime and the maths and
+# unwinding libraries that g++ and clang++ add on their own.
+if(NOT link_static)
+  check_linker_flag(CXX -Wl,--as-needed DAYNUMBER_LINKER_AS_NEEDED)
+endif()
+
 add_daynumber_program(prendiva date-to-daynumber platform_posix)
 add_daynumber_program(selkomar daynumber-to-date platform_posix)
 foreach(program prendiva selkomar)
-  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static>)
+  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static>
+    $<$<BOOL:${DAYNUMBER_LINKER_AS_NEEDED}>:-Wl,--as-needed>)
   if(DAYNUMBER_LIBC STREQUAL "musl")
     target_link_options(${program} PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
   endif()
