@@ -132,6 +132,9 @@ file(WRITE ${DAYNUMBER_COPYRIGHT}.new "${copyright_text}")
 file(COPY_FILE ${DAYNUMBER_COPYRIGHT}.new ${DAYNUMBER_COPYRIGHT} ONLY_IF_DIFFERENT)
 file(REMOVE ${DAYNUMBER_COPYRIGHT}.new)
 install(FILES doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT} ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# cmake --build BUILD --target uninstall takes back the last cmake --install from BUILD.
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
 # control record declares no dependencies: static musl programs only.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix as users do (cmake --install BUILD --strip) and checks what
 # they find there: the programs, stripped; the man pages (rendered without a warning) and the worked
-# examples; nothing of the Debian package's own (its lintian override); the man pages' shell example.
+# examples; nothing of the Debian package's own (its lintian override); the man pages' shell example;
+# then that the uninstall target takes it all back.
 #   check_install.sh BUILD_DIR
 set -u
 build=$1
@@ -24,4 +25,8 @@ for page in prendiva selkomar; do
 done
 example=$(PATH="$prefix/bin:$PATH" sh -c 'start=$(prendiva 25 1 2009); selkomar $((start + 30))')
 check "the shell example prints 20090224, not '$example'" test "$example" = 20090224
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$prefix" && find . -type f | tr '\n' ' ')
+check "uninstall leaves no file${left:+: $left}" test -z "$left"
+check "uninstall takes share/doc/daynumber-tools" test ! -e "$prefix/share/doc/daynumber-tools"
 report "install"
