@@ -42,6 +42,8 @@ if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
     echo "uncommitted changes: the source tarball holds the commit without them" >&2
   fi
   git archive --format=tar --prefix="daynumber-tools-$version/" HEAD | gzip -9n > "dist/daynumber-tools-$version.tar.gz"
+else
+  echo "not a git clone of its own: no source tarball (a tree unpacked from one builds the rest alike)" >&2
 fi
 
 # In byte order whatever the locale.

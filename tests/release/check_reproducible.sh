@@ -95,7 +95,8 @@ export root b_folder b_dist locale
 b_steps='copy_tree "$b_folder" && leave_stale "$b_folder" &&
   release_in "$b_folder" Pacific/Kiritimati 077 "$locale" 1990-01-01 nobody && cp -r "$b_folder/dist" "$b_dist"'
 if [ -n "$on_tmpfs" ]; then
-  unshare -m --propagation private bash -c "mount -t tmpfs -o mode=755 release-check '$work/b' && $b_steps"
+  unshare -m --propagation private bash -c "mount -t tmpfs -o mode=755 release-check '$work/b' &&
+    test \"\$(stat -f -c %T '$work/b')\" = tmpfs && $b_steps"
 else
   bash -c "$b_steps"
 fi || failed_release "b ($b_folder: TZ=Pacific/Kiritimati, umask 077, LC_ALL=$locale, sources of 1990, nobody)"
