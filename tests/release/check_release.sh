@@ -16,9 +16,16 @@ check "CMakeLists.txt sets a version ('$version')" test -n "$version"
 v=${version//./\\.}  # as a regular expression
 archive=DAYNUM${version//[^0-9]/}
 
-deb=$(ls "$dist"/daynumber-tools_"$version"_*.deb)
+# Every package (one an architecture) for its fields, the first for its contents.
+debs=("$dist"/daynumber-tools_"$version"_*.deb)
+deb=${debs[0]}
 dpkg-deb -x "$deb" "$work/deb"
-for zip in "$archive.zip" DAYNUM.ZIP "$archive-WIN64.zip"; do
+# The Windows archives, one a processor: ARCHIVE-WIN64.zip and any other ARCHIVE-WIN*.zip.
+windows=("$archive-WIN64.zip")
+for zip in "$dist/$archive"-WIN*.zip; do
+  [ "$zip" = "$dist/$archive-WIN64.zip" ] || [ ! -e "$zip" ] || windows+=("${zip##*/}")
+done
+for zip in "$archive.zip" DAYNUM.ZIP "${windows[@]}"; do
   check "dist has $zip" test -f "$dist/$zip"
   mkdir -p "$work/$zip" && (cd "$work/$zip" && unzip -q "$dist/$zip")
 done
@@ -33,17 +40,17 @@ lines=(
   "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME           ^$archive: .*, version $v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Version: *$v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Entered-date: *$released"$'\r$'
-  "$work/$archive-WIN64.zip/README.TXT           ^$archive-WIN64: .*, version $v"$'\r$'
   "$work/$archive.zip/CHANGES.TXT                ^daynumber-tools ($v) "
   "$work/DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT       ^daynumber-tools ($v) "
-  "$work/$archive-WIN64.zip/CHANGES.TXT          ^daynumber-tools ($v) "
 )
+for zip in "${windows[@]}"; do
+  lines+=("$work/$zip/README.TXT  ^${zip%.zip}: .*, version $v"$'\r$' "$work/$zip/CHANGES.TXT  ^daynumber-tools ($v) ")
+done
 for line in "${lines[@]}"; do
   read -r file pattern <<<"$line"
   check "${file#"$work/"} says: $pattern" sh -c 'zcat -f "$1" | grep -q -- "$2"' - "$file" "$pattern"
 done
 
-check "the package's version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 check "the changelog's top entry is $version" \
   test "$(sed -n '1s/^daynumber-tools (\(.*\)).*/\1/p' <<<"$changelog")" = "$version"
 for program in prendiva selkomar; do
@@ -51,10 +58,10 @@ for program in prendiva selkomar; do
   check "$program's banner, '$banner', shows version $version" grep -qF "(Ver. $version)" <<<"$banner"
 done
 
-for changes in "$archive.zip/CHANGES.TXT" DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT "$archive-WIN64.zip/CHANGES.TXT"; do
+for changes in "$archive.zip/CHANGES.TXT" DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT "${windows[@]/%//CHANGES.TXT}"; do
   check "$changes is the changelog in CR LF" cmp -s "$work/$changes" <(sed 's/$/\r/' <<<"$changelog")
 done
-for licence in "$archive.zip/LICENSE.TXT" DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT "$archive-WIN64.zip/LICENSE.TXT"; do
+for licence in "$archive.zip/LICENSE.TXT" DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT "${windows[@]/%//LICENSE.TXT}"; do
   check "$licence is LICENSE in CR LF" cmp -s "$work/$licence" <(sed 's/$/\r/' "$tree/LICENSE")
 done
 copyright=$work/deb/usr/share/doc/daynumber-tools/copyright
@@ -63,9 +70,16 @@ check "the package's copyright file gives musl's" grep -q '^Copyright: 2005-2020
 
 # As dpkg-gencontrol counts, from the package's own listing: each file's size in KiB rounded up,
 # each folder 1 KiB.
-installed=$(dpkg-deb -c "$deb" | awk '$6 != "./" { total += substr($1, 1, 1) == "d" ? 1 : int(($3 + 1023) / 1024) }
-                                     END { print total }')
-check "Installed-Size is $installed, what the package installs" test "$(dpkg-deb -f "$deb" Installed-Size)" = "$installed"
+installed_size() {
+  dpkg-deb -c "$1" | awk '$6 != "./" { total += substr($1, 1, 1) == "d" ? 1 : int(($3 + 1023) / 1024) }
+                          END { print total }'
+}
+for package in "${debs[@]}"; do
+  check "${package##*/}'s version is $version" test "$(dpkg-deb -f "$package" Version)" = "$version"
+  installed=$(installed_size "$package")
+  check "${package##*/}'s Installed-Size is $installed, what it installs" \
+    test "$(dpkg-deb -f "$package" Installed-Size)" = "$installed"
+done
 
 artefacts=$(cd "$dist" && LC_ALL=C ls | grep -vx SHA256SUMS)
 check "SHA256SUMS lists every artefact, in byte order" \
