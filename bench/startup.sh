@@ -3,13 +3,13 @@
 # library at all (its two system calls and nothing else, the floor) and a minimal static glibc one;
 # user-space instructions (callgrind), wall time (hyperfine), and the sizes of every built program.
 #   bench/startup.sh [BUILD_DIR]     (default build/default; built first if missing)
+# As root it first installs what it needs with apt-get; otherwise it names what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/default}
-for tool in valgrind hyperfine gcc; do
-  command -v "$tool" >/dev/null || { echo "startup.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
-done
+. scripts/packages.sh
+need_packages valgrind hyperfine gcc cmake
 [ -x "$build/prendiva" ] || { cmake --preset default >/dev/null && cmake --build --preset default >/dev/null; }
 
 work=$(mktemp -d)

@@ -1,5 +1,8 @@
 # PRENDIVA.COM and SELKOMAR.COM: the shared code, the DOS platform layer and the start-up code.
 enable_language(ASM)
+# -flto as such (cmake/dos-i386-com.cmake), not CMake's -flto=auto -fno-fat-lto-objects for GCC.
+set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
+set(CMAKE_CXX_LINK_OPTIONS_IPO -flto)
 # The exit status of a run on a processor before the 80386, which only the start-up code can take.
 set(NEEDS_386_STATUS 254)
 add_library(platform_dos OBJECT platform/dos.cpp platform/dos-start.S platform/memory.cpp)
@@ -21,22 +24,30 @@ foreach(program PRENDIVA SELKOMAR)
 endforeach()
 set_source_files_properties(platform/memory.cpp PROPERTIES COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 
-# The version filled into READ.ME and the LSM record; both stay CR LF.
+# The version, the archive's name and the release date filled into READ.ME and the LSM record; both
+# stay CR LF.
 set(texts ${CMAKE_BINARY_DIR}/text)
 configure_file(doc/dos/READ.ME ${texts}/READ.ME @ONLY NEWLINE_STYLE CRLF)
 configure_file(doc/dos/DAYNUM.LSM ${texts}/DAYNUM.LSM @ONLY NEWLINE_STYLE CRLF)
 daynumber_licence_text()
 
-# The programs, the worked examples, a short READ.ME and the licence, all 8.3 names.
+# The programs, the worked examples, the changes, a short READ.ME and the licence, all 8.3 names.
 set(programs PRENDIVA SELKOMAR)
-daynumber_zip(DAYNUM10.zip PROGRAMS ${programs} ENTRIES
+daynumber_zip(${DAYNUMBER_ARCHIVE}.zip PROGRAMS ${programs} ENTRIES
   PRENDIVA.COM=$<TARGET_FILE:PRENDIVA> SELKOMAR.COM=$<TARGET_FILE:SELKOMAR>
-  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT READ.ME=${texts}/READ.ME LICENSE.TXT=${texts}/LICENSE.TXT)
-# The same as a FreeDOS package: APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM.
+  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT CHANGES.TXT=${texts}/CHANGES.TXT READ.ME=${texts}/READ.ME
+  LICENSE.TXT=${texts}/LICENSE.TXT)
+# The same as a FreeDOS package: APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM and
+# the source, zipped, in SOURCE\DAYNUM.
+daynumber_source_entries(sources)
+daynumber_zip(SOURCES.ZIP ENTRIES ${sources})
 daynumber_zip(DAYNUM.ZIP PROGRAMS ${programs} ENTRIES
   APPINFO/DAYNUM.LSM=${texts}/DAYNUM.LSM
   BIN/PRENDIVA.COM=$<TARGET_FILE:PRENDIVA> BIN/SELKOMAR.COM=$<TARGET_FILE:SELKOMAR>
-  DOC/DAYNUM/EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT DOC/DAYNUM/READ.ME=${texts}/READ.ME
-  DOC/DAYNUM/LICENSE.TXT=${texts}/LICENSE.TXT)
-add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/DAYNUM10.zip ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)
+  DOC/DAYNUM/EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT DOC/DAYNUM/CHANGES.TXT=${texts}/CHANGES.TXT
+  DOC/DAYNUM/READ.ME=${texts}/READ.ME DOC/DAYNUM/LICENSE.TXT=${texts}/LICENSE.TXT
+  SOURCE/DAYNUM/SOURCES.ZIP=${CMAKE_BINARY_DIR}/SOURCES.ZIP)
+add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/${DAYNUMBER_ARCHIVE}.zip ${CMAKE_BINARY_DIR}/DAYNUM.ZIP)
+daynumber_release_artefact(archives ${DAYNUMBER_ARCHIVE}.zip)
+daynumber_release_artefact(archives DAYNUM.ZIP)
 add_dependencies(archives source_date_epoch)

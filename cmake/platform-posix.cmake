@@ -42,7 +42,13 @@ if(DAYNUMBER_STATIC)
     check_cxx_source_compiles("${libc_probe}" DAYNUMBER_LINKS_STATICALLY)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(DAYNUMBER_LINKS_STATICALLY)
-      set(DAYNUMBER_LIBC "the system's C library")
+      check_cxx_source_compiles("#include <features.h>\n#ifndef __GLIBC__\n#error\n#endif\nint main() {}\n"
+        DAYNUMBER_LIBC_IS_GLIBC)
+      if(DAYNUMBER_LIBC_IS_GLIBC)
+        set(DAYNUMBER_LIBC glibc)
+      else()
+        set(DAYNUMBER_LIBC "the system's C library")
+      endif()
       set(link_static ON)
       message(NOTICE "prendiva and selkomar link the system's C library statically: musl-tools "
                      "(apt-get install musl-tools) makes them a thirtieth of the size and quicker to start")
@@ -66,10 +72,17 @@ endif()
 check_linker_flag(CXX -Wl,-z,norelro DAYNUMBER_LINKER_NORELRO)
 set(no_relro $<$<AND:$<BOOL:${DAYNUMBER_LINKER_NORELRO}>,$<STREQUAL:${DAYNUMBER_LIBC},musl>>:-Wl,-z,norelro>)
 
+# Linked dynamically, the programs need the C library alone: not the C++ runtime and the maths and
+# unwinding libraries that g++ and clang++ add on their own.
+if(NOT link_static)
+  check_linker_flag(CXX -Wl,--as-needed DAYNUMBER_LINKER_AS_NEEDED)
+endif()
+
 add_daynumber_program(prendiva date-to-daynumber platform_posix)
 add_daynumber_program(selkomar daynumber-to-date platform_posix)
 foreach(program prendiva selkomar)
-  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro})
+  target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro}
+    $<$<BOOL:${DAYNUMBER_LINKER_AS_NEEDED}>:-Wl,--as-needed>)
   if(DAYNUMBER_LIBC STREQUAL "musl")
     target_link_options(${program} PRIVATE -specs=${DAYNUMBER_MUSL_GCC_FILE})
   endif()
@@ -104,10 +117,36 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 
 install(TARGETS prendiva selkomar DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES doc/EXAMPLES.TXT doc/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The copyright file names what the programs contain: the authors' work, and the C library where it
+# is linked in (doc/debian/copyright.LIBC), none where it is a shared library.
+set(copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright)
+if(link_static AND EXISTS ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+  list(APPEND copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+elseif(link_static)
+  message(WARNING "doc/debian/copyright names no terms for ${DAYNUMBER_LIBC}, linked into the programs")
+endif()
+# Paragraphs apart by one blank line; written only when it changes, so that the package is made
+# again only then.
+set(copyright_text)
+foreach(part IN LISTS copyright_parts)
+  file(READ ${part} text)
+  if(copyright_text)
+    string(APPEND copyright_text "\n")
+  endif()
+  string(APPEND copyright_text "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
+endforeach()
+set(DAYNUMBER_COPYRIGHT ${CMAKE_BINARY_DIR}/doc/copyright)
+file(WRITE ${DAYNUMBER_COPYRIGHT}.new "${copyright_text}")
+file(COPY_FILE ${DAYNUMBER_COPYRIGHT}.new ${DAYNUMBER_COPYRIGHT} ONLY_IF_DIFFERENT)
+file(REMOVE ${DAYNUMBER_COPYRIGHT}.new)
+install(FILES doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT} ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# cmake --build BUILD --target uninstall takes back the last cmake --install from BUILD.
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
-# control record declares no dependencies and its copyright file names musl: static musl programs only.
+# control record declares no dependencies: static musl programs only.
 # The package's architecture is the programs' processor, from the compiler's triplet: a cross build's
 # is not the build machine's.
 find_program(DAYNUMBER_DPKG_DEB dpkg-deb)
@@ -125,11 +164,13 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCH
             ${CMAKE_BINARY_DIR}/deb/control ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
             ${DAYNUMBER_DEB}
     DEPENDS prendiva selkomar ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
-            ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${CMAKE_SOURCE_DIR}/doc/debian/copyright
+            ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT}
             ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
-            ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh
+            ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_BINARY_DIR}/cmake_install.cmake
     VERBATIM)
   add_custom_target(deb DEPENDS ${DAYNUMBER_DEB})
+  get_filename_component(deb_name ${DAYNUMBER_DEB} NAME)
+  daynumber_release_artefact(deb ${deb_name})
   add_dependencies(deb source_date_epoch man_pages changelog)
 else()
   message(STATUS "No Debian package target: it needs dpkg-deb, dpkg-architecture (dpkg-dev) and the programs linked statically with musl")

@@ -5,9 +5,9 @@ target_compile_options(platform_windows PRIVATE ${WARNINGS} ${FREESTANDING_FLAGS
 
 add_daynumber_program(prendiva date-to-daynumber platform_windows)
 add_daynumber_program(selkomar daynumber-to-date platform_windows)
-# 64-bit or 32-bit Windows, by the compiler's pointers: the archive DAYNUM10-WIN64 or DAYNUM10-WIN32.
+# 64-bit or 32-bit Windows, by the compiler's pointers: the archive DAYNUMnn-WIN64 or DAYNUMnn-WIN32.
 math(EXPR DAYNUMBER_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
-set(DAYNUMBER_WINDOWS_ARCHIVE DAYNUM10-WIN${DAYNUMBER_WINDOWS_BITS})
+set(DAYNUMBER_WINDOWS_ARCHIVE ${DAYNUMBER_ARCHIVE}-WIN${DAYNUMBER_WINDOWS_BITS})
 # 32-bit Windows symbols carry a leading underscore. A linker that finds no entry starts the program at
 # the first code it has, so its warnings are errors here.
 if(DAYNUMBER_WINDOWS_BITS EQUAL 32)
@@ -30,8 +30,10 @@ configure_file(doc/windows/README.TXT ${texts}/README.TXT @ONLY NEWLINE_STYLE CR
 daynumber_licence_text()
 daynumber_zip(${DAYNUMBER_WINDOWS_ARCHIVE}.zip PROGRAMS prendiva selkomar ENTRIES
   prendiva.exe=$<TARGET_FILE:prendiva> selkomar.exe=$<TARGET_FILE:selkomar>
-  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT README.TXT=${texts}/README.TXT LICENSE.TXT=${texts}/LICENSE.TXT)
+  EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT CHANGES.TXT=${texts}/CHANGES.TXT README.TXT=${texts}/README.TXT
+  LICENSE.TXT=${texts}/LICENSE.TXT)
 add_custom_target(archives ALL DEPENDS ${CMAKE_BINARY_DIR}/${DAYNUMBER_WINDOWS_ARCHIVE}.zip)
+daynumber_release_artefact(archives ${DAYNUMBER_WINDOWS_ARCHIVE}.zip)
 add_dependencies(archives source_date_epoch)
 # mingw's GCC puts zero-filled data into .data$ sections under -fdata-sections, which would store the
 # held-output buffer in the .exe; without it such data lands in .bss.

@@ -1,5 +1,12 @@
 # What every platform's build does alike.
 
+# The release's files that this build makes, listed for scripts/release.sh in release-artefacts, a
+# line each: the target that makes it and the file, relative to the build folder.
+file(WRITE ${CMAKE_BINARY_DIR}/release-artefacts "")
+function(daynumber_release_artefact target file)
+  file(APPEND ${CMAKE_BINARY_DIR}/release-artefacts "${target} ${file}\n")
+endfunction()
+
 # PROGRAM from the shared code, its entry in ENTRY_DIR/main.cpp and the platform layer.
 function(add_daynumber_program program entry_dir platform_library)
   add_executable(${program} ${CMAKE_SOURCE_DIR}/${entry_dir}/main.cpp)
@@ -13,9 +20,45 @@ add_custom_target(source_date_epoch
           -P ${CMAKE_SOURCE_DIR}/cmake/source-date-epoch.cmake
   BYPRODUCTS ${DAYNUMBER_EPOCH_FILE} VERBATIM)
 
-# The licence as DOS and Windows read texts: LICENSE.TXT in CR LF.
+# The tree's files as ENTRIES for daynumber_zip, NAME=FILE each, into OUTPUT: those git tracks in the
+# tree's own repository, else (an unpacked source tarball) every file but the build's own. The file
+# that carries the commit's time goes as the time the build found, as the source tarball has it
+# filled in, so that a clone and its tarball give the same entries.
+function(daynumber_source_entries output)
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --show-toplevel
+    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_git ERROR_QUIET)
+  if(NOT no_git)
+    file(REAL_PATH "${top}" top)
+  endif()
+  file(REAL_PATH "${CMAKE_SOURCE_DIR}" source)
+  if(NOT no_git AND top STREQUAL source)
+    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} ls-files
+      OUTPUT_VARIABLE names RESULT_VARIABLE failed COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" names "${names}")
+  else()
+    file(GLOB_RECURSE names LIST_DIRECTORIES false RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/*)
+    list(FILTER names EXCLUDE REGEX "^(build|dist|\\.git)/")
+  endif()
+  set(entries)
+  foreach(name IN LISTS names)
+    if(name STREQUAL "cmake/commit-time")
+      list(APPEND entries ${name}=${DAYNUMBER_EPOCH_FILE})
+    elseif(EXISTS ${CMAKE_SOURCE_DIR}/${name} AND NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${name})
+      list(APPEND entries ${name}=${CMAKE_SOURCE_DIR}/${name})
+    endif()
+  endforeach()
+  set(${output} ${entries} PARENT_SCOPE)
+endfunction()
+
+# The licence and the changelog as DOS and Windows read texts: LICENSE.TXT and CHANGES.TXT in CR LF.
 function(daynumber_licence_text)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/text/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
+  # Written only when it changes, so that the archives are made again only then.
+  file(READ ${CMAKE_SOURCE_DIR}/doc/debian/changelog changes)
+  string(REPLACE "\n" "\r\n" changes "${changes}")
+  file(WRITE ${CMAKE_BINARY_DIR}/text/CHANGES.TXT.new "${changes}")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/text/CHANGES.TXT.new ${CMAKE_BINARY_DIR}/text/CHANGES.TXT ONLY_IF_DIFFERENT)
+  file(REMOVE ${CMAKE_BINARY_DIR}/text/CHANGES.TXT.new)
 endfunction()
 
 # The zip archive ARCHIVE in the build folder from ENTRIES, NAME=FILE each, built after PROGRAMS; the

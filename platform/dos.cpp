@@ -48,7 +48,7 @@ LocalDate Today() {
 
 LineEnd OutputLineEnd() { return LineEnd::kCrLf; }
 Drawing OutputDrawing() { return Drawing::kCodePage437; }
-Text ExamplesPlace() { return Literal("DAYNUM10 archives"); }
+Text ExamplesPlace() { return Literal(DAYNUMBER_ARCHIVE " archives"); }
 bool LongOptions() { return false; }
 bool OutputHeldBack() { return heldBack; }
 

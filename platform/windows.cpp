@@ -59,7 +59,8 @@ LocalDate Today() {
 
 LineEnd OutputLineEnd() { return LineEnd::kCrLf; }
 Drawing OutputDrawing() { return utf8Console ? Drawing::kUtf8 : Drawing::kCodePage437; }
-Text ExamplesPlace() { return Literal("DAYNUM10-WIN64.zip"); }
+// The same programs come for 32-bit and for 64-bit Windows, each archive with the examples.
+Text ExamplesPlace() { return Literal(DAYNUMBER_ARCHIVE "-WIN32.zip and " DAYNUMBER_ARCHIVE "-WIN64.zip"); }
 bool LongOptions() { return false; }
 
 bool OutputHeldBack() { return !console; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the suite needs (as root, with apt-get), then builds and runs every test preset, and
-# checks that two release builds give the same bytes.
+# checks the release: one version everywhere, the same bytes from every build of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -26,4 +26,5 @@ done
 cmake --preset linux-riscv64
 cmake --build --preset linux-riscv64
 
+tests/release/check_version.sh .
 tests/release/check_reproducible.sh

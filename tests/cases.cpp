@@ -74,7 +74,10 @@ std::string ExamplesPlace(const std::string& path, const std::string& platform) 
   std::ifstream file = Open(path);
   const std::string directive = "where " + platform + " ";
   for (std::string line; std::getline(file, line);) {
-    if (line.rfind(directive, 0) == 0) return line.substr(directive.size());
+    if (line.rfind(directive, 0) != 0) continue;
+    std::string place = line.substr(directive.size());
+    ReplaceAll(&place, "{archive}", DAYNUMBER_ARCHIVE);
+    return place;
   }
   throw std::runtime_error(path + ": no line \"" + directive + "\"");
 }

@@ -46,6 +46,29 @@ std::string Output(const std::string& program, const std::vector<std::string>& a
   return process::RunCaptured(program, arguments).output;
 }
 
+// A file of this run alone, in a folder of its own under the test's temporary folder, so that suites
+// run at once never share it; both go when the test ends.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& name) {
+    std::string folder = testing::TempDir() + "daynumber-XXXXXX";
+    if (mkdtemp(folder.data()) != nullptr) folder_ = folder;
+    path_ = folder_ + "/" + name;
+  }
+  ~ScratchFile() {
+    unlink(path_.c_str());
+    if (!folder_.empty()) rmdir(folder_.c_str());
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  bool made() const { return !folder_.empty(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
 Launch Strace(const std::string& injection) {
   return Launch{{"strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:" + injection}, nullptr};
 }
@@ -241,7 +264,9 @@ TEST(HeldOutput, FollowsStandardOutputAlone) {
     End input;
     End output;
   } rows[] = {{kTerminal, kPipe}, {kNull, kPipe}, {kPipe, kTerminal}, {kNull, kTerminal}, {kTerminal, kTerminal}};
-  const std::string trace = testing::TempDir() + "daynumber-writes.txt";
+  const ScratchFile traceFile("writes.txt");
+  ASSERT_TRUE(traceFile.made()) << "no folder of its own under " << testing::TempDir();
+  const std::string& trace = traceFile.path();
   for (const auto& run : kRuns) {
     fake::Setup setup;
     setup.pieces = run.arguments;
@@ -281,7 +306,6 @@ TEST(HeldOutput, FollowsStandardOutputAlone) {
       EXPECT_EQ(writes, row.output == kTerminal ? perText : 1) << run.arguments.size() << " arguments";
     }
   }
-  unlink(trace.c_str());
 }
 
 rlim_t fileSizeLimit;
@@ -297,7 +321,9 @@ void LimitFileSize() {
 // failing first, the error line goes as far as the limit lets it, and the status is that write's.
 TEST(DiskFull, PartWayThroughTheOutput) {
   const size_t size = Output("selkomar", {"/?"}).size();
-  const std::string path = testing::TempDir() + "daynumber-disk-full.txt";
+  const ScratchFile disk("disk-full.txt");
+  ASSERT_TRUE(disk.made()) << "no folder of its own under " << testing::TempDir();
+  const std::string& path = disk.path();
   const struct {
     rlim_t limit;
     bool ignored;
@@ -324,7 +350,6 @@ TEST(DiskFull, PartWayThroughTheOutput) {
     const int reader = open(path.c_str(), O_RDONLY);
     EXPECT_EQ(process::ReadAll(reader), unlimited.substr(0, row.limit));
   }
-  unlink(path.c_str());
 }
 
 TEST(HostileCommandLines, AnyLengthAnyByteAnyCount) {

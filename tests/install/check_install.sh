@@ -3,7 +3,7 @@
 # they find there: the programs, stripped; the man pages (rendered without a warning) and the worked
 # examples; nothing of the Debian package's own (its lintian override); the programs within LIMIT
 # bytes each (0 for none); the man pages' shell example, under a cross build's EMULATOR (its words);
-# that the install manifest takes it all away again.
+# then that the uninstall target takes it all back.
 #   check_install.sh BUILD_DIR LIMIT [EMULATOR]
 set -u
 build=$1 limit=$2 emulator=${3:-}
@@ -52,8 +52,8 @@ fi
 example=$(PATH="$path:$PATH" sh -c 'start=$(prendiva 25 1 2009); selkomar $((start + 30))')
 check "the shell example prints 20090224, not '$example'" test "$example" = 20090224
 [ -z "$emulator" ] || rm -r "$path"
-# The README's uninstall: the manifest that cmake --install wrote takes every file away again.
-xargs rm <"$build/install_manifest.txt"
-left=$(find "$prefix" -type f)
-check "no file left after xargs rm < install_manifest.txt${left:+: $left}" test -z "$left"
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$prefix" && find . -type f | tr '\n' ' ')
+check "uninstall leaves no file${left:+: $left}" test -z "$left"
+check "uninstall takes share/doc/daynumber-tools" test ! -e "$prefix/share/doc/daynumber-tools"
 report "install"

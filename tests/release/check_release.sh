@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Checks a release in TREE/dist as a user receives it: every artefact names the version set in
-# TREE/CMakeLists.txt, the programs' banner shows it, the changelog's one entry is that release and
-# its date is the LSM record's, and the licence is in every archive.
+# Checks a release in TREE/dist as a user receives it: every artefact is named after the version set
+# in TREE/CMakeLists.txt and says it inside, the programs' banner shows it, the changelog's top entry
+# (in the package and as CHANGES.TXT in each archive) is that release and its date is the LSM
+# record's, the licence is in every archive, the package's Installed-Size is what it installs, and
+# SHA256SUMS covers every artefact.
 #   check_release.sh TREE
 set -u
 tree=$(cd "$1" && pwd)
@@ -12,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^set(DAYNUMBER_VERSION \(.*\))$/\1/p' "$tree/CMakeLists.txt")
 check "CMakeLists.txt sets a version ('$version')" test -n "$version"
 v=${version//./\\.}  # as a regular expression
+archive=DAYNUM${version//[^0-9]/}
 
 # A package for each processor, each labelled with the one its programs are for, in its name and its
 # control record; the contents are checked in the one for this machine.
@@ -34,43 +37,76 @@ MACHINES
   lint=$(lintian --fail-on error,warning --pedantic "$package" 2>&1 | grep -v '^running with root privileges')
   check "lintian finds nothing in $name${lint:+: $lint}" test -z "$lint"
 done
+# Every package (one an architecture) for its fields, this machine's for its contents.
+debs=("$dist"/daynumber-tools_"$version"_*.deb)
 deb=$dist/daynumber-tools_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$deb" "$work/deb"
-for archive in DAYNUM10.zip DAYNUM.ZIP DAYNUM10-WIN64.zip DAYNUM10-WIN32.zip; do
-  mkdir -p "$work/$archive" && (cd "$work/$archive" && unzip -q "$dist/$archive")
+# The Windows archives, one a processor: ARCHIVE-WIN64.zip and any other ARCHIVE-WIN*.zip.
+windows=("$archive-WIN64.zip")
+for zip in "$dist/$archive"-WIN*.zip; do
+  [ "$zip" = "$dist/$archive-WIN64.zip" ] || [ ! -e "$zip" ] || windows+=("${zip##*/}")
+done
+for zip in "$archive.zip" DAYNUM.ZIP "${windows[@]}"; do
+  check "dist has $zip" test -f "$dist/$zip"
+  mkdir -p "$work/$zip" && (cd "$work/$zip" && unzip -q "$dist/$zip")
 done
 changelog=$(zcat "$work/deb/usr/share/doc/daynumber-tools/changelog.gz")
 released=$(date -u -d "$(sed -n 's/^ -- .*>  //p' <<<"$changelog" | head -n 1)" +%Y-%m-%d)
 
-# where                                      the line that must be there (a regular expression)
+# where                                        the line that must be there (a regular expression)
 lines=(
-  "$work/deb/usr/share/man/man1/prendiva.1.gz  ^[.]TH PRENDIVA 1 .* \"daynumber-tools $v\""
-  "$work/deb/usr/share/man/man1/selkomar.1.gz  ^[.]TH SELKOMAR 1 .* \"daynumber-tools $v\""
-  "$work/DAYNUM10.zip/READ.ME                  ^DAYNUM10: .*, version $v"$'\r$'
-  "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME         ^DAYNUM10: .*, version $v"$'\r$'
-  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM         ^Version: *$v"$'\r$'
-  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM         ^Entered-date: *$released"$'\r$'
-  "$work/DAYNUM10-WIN64.zip/README.TXT         ^DAYNUM10-WIN64: .*, version $v"$'\r$'
-  "$work/DAYNUM10-WIN32.zip/README.TXT         ^DAYNUM10-WIN32: .*, version $v"$'\r$'
+  "$work/deb/usr/share/man/man1/prendiva.1.gz    ^[.]TH PRENDIVA 1 .* \"daynumber-tools $v\""
+  "$work/deb/usr/share/man/man1/selkomar.1.gz    ^[.]TH SELKOMAR 1 .* \"daynumber-tools $v\""
+  "$work/$archive.zip/READ.ME                    ^$archive: .*, version $v"$'\r$'
+  "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME           ^$archive: .*, version $v"$'\r$'
+  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Version: *$v"$'\r$'
+  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Entered-date: *$released"$'\r$'
+  "$work/$archive.zip/CHANGES.TXT                ^daynumber-tools ($v) "
+  "$work/DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT       ^daynumber-tools ($v) "
 )
+for zip in "${windows[@]}"; do
+  lines+=("$work/$zip/README.TXT  ^${zip%.zip}: .*, version $v"$'\r$' "$work/$zip/CHANGES.TXT  ^daynumber-tools ($v) ")
+done
 for line in "${lines[@]}"; do
   read -r file pattern <<<"$line"
   check "${file#"$work/"} says: $pattern" sh -c 'zcat -f "$1" | grep -q -- "$2"' - "$file" "$pattern"
 done
 
-check "the package's version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
-check "the changelog has one entry, $version" test "$(grep -c '^daynumber-tools (' <<<"$changelog")" = 1 \
-  -a "$(sed -n '1s/^daynumber-tools (\(.*\)).*/\1/p' <<<"$changelog")" = "$version"
+check "the changelog's top entry is $version" \
+  test "$(sed -n '1s/^daynumber-tools (\(.*\)).*/\1/p' <<<"$changelog")" = "$version"
 for program in prendiva selkomar; do
   banner=$("$work/deb/usr/bin/$program" /? | head -n 1)
   check "$program's banner, '$banner', shows version $version" grep -qF "(Ver. $version)" <<<"$banner"
 done
 
-for licence in DAYNUM10.zip/LICENSE.TXT DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT DAYNUM10-WIN64.zip/LICENSE.TXT \
-               DAYNUM10-WIN32.zip/LICENSE.TXT; do
+for changes in "$archive.zip/CHANGES.TXT" DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT "${windows[@]/%//CHANGES.TXT}"; do
+  check "$changes is the changelog in CR LF" cmp -s "$work/$changes" <(sed 's/$/\r/' <<<"$changelog")
+done
+for licence in "$archive.zip/LICENSE.TXT" DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT "${windows[@]/%//LICENSE.TXT}"; do
   check "$licence is LICENSE in CR LF" cmp -s "$work/$licence" <(sed 's/$/\r/' "$tree/LICENSE")
 done
 copyright=$work/deb/usr/share/doc/daynumber-tools/copyright
 check "the package's copyright file gives the licence" grep -q '^License: Expat$' "$copyright"
 check "the package's copyright file gives musl's" grep -q '^Copyright: 2005-2020 Rich Felker' "$copyright"
+
+# As dpkg-gencontrol counts, from the package's own listing: each file's size in KiB rounded up,
+# each folder 1 KiB.
+installed_size() {
+  dpkg-deb -c "$1" | awk '$6 != "./" { total += substr($1, 1, 1) == "d" ? 1 : int(($3 + 1023) / 1024) }
+                          END { print total }'
+}
+for package in "${debs[@]}"; do
+  check "${package##*/}'s version is $version" test "$(dpkg-deb -f "$package" Version)" = "$version"
+  installed=$(installed_size "$package")
+  check "${package##*/}'s Installed-Size is $installed, what it installs" \
+    test "$(dpkg-deb -f "$package" Installed-Size)" = "$installed"
+done
+
+artefacts=$(cd "$dist" && LC_ALL=C ls | grep -vx SHA256SUMS)
+check "SHA256SUMS lists every artefact, in byte order" \
+  test "$(awk '{ print $2 }' "$dist/SHA256SUMS")" = "$artefacts"
+check "SHA256SUMS holds" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
+if [ -e "$tree/.git" ]; then
+  check "dist has the source tarball" test -f "$dist/daynumber-tools-$version.tar.gz"
+fi
 report "release contents"

@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Builds the release twice, from two copies of this work tree (uncommitted changes included) in
-# different folders, with a different time zone, umask and locale, the second a little later, from
-# sources with old dates and (when run as root) as another user, and compares every artefact byte
-# for byte; then checks the first release's contents.
+# Builds the release four times and compares what users get, byte for byte:
+#   a  a clone of this work tree (uncommitted changes committed in the clone, dated as HEAD);
+#   b  another clone, in the folder where CMake once failed, on a tmpfs where a's is on disk (or the
+#      other way round; as root, in a mount namespace of its own), with another time zone, umask and
+#      a UTF-8 locale whose collation is not byte order, sources dated long before the commit, as
+#      another user, after stale packages and archives were left in its build folders: the same bytes;
+#   c  a's source tarball unpacked inside an unrelated git repository, built without git or
+#      SOURCE_DATE_EPOCH: the same bytes as a's, but for the tarball, which it does not make;
+#   d  a clone with SOURCE_DATE_EPOCH set: every member of every archive and package dated then.
+# Then checks a's contents (check_release.sh).
 #   check_reproducible.sh
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
 . "$root/tests/checks.sh"
 
-# A clone at the same commit (so the same commit time) with the work tree's files laid over it.
+# A clone at the same commit with the work tree's files laid over it and committed as HEAD was, so
+# that every clone of the same work tree has the same commit, the same time and the same tarball.
 copy_tree() {
+  local head_time
+  head_time="$(git -C "$root" log -1 --format=%ct) +0000"
   git clone -q "$root" "$1" &&
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -C "$1" --no-same-permissions -xf - &&
-  (cd "$root" && git ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f)
+  (cd "$root" && git ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f) &&
+  (cd "$1" && git add -A && { git diff --cached --quiet ||
+    GIT_AUTHOR_DATE=$head_time GIT_COMMITTER_DATE=$head_time \
+      git -c user.name="release check" -c user.email=check@example.org commit -qm "The work tree as checked"; })
 }
 
 # Runs a command as USER where this runs as root (so that owners cannot leak in), else as itself.
@@ -26,26 +39,85 @@ as_user() {
   if [ "$(id -u)" -eq 0 ] && [ "$user" != root ]; then runuser -u "$user" -- "$@"; else "$@"; fi
 }
 
-# The second copy's sources dated long before the commit, as an unpacked archive may leave them.
-# folder                                  TZ                 umask  LC_ALL   sources dated  user
-builds=("$work/a/daynumber-tools          UTC                002    C        now            root"
-        "$work/second/folder/elsewhere    Pacific/Kiritimati 077    C.UTF-8  1990-01-01     nobody")
-chmod 755 "$work"
-for build in "${builds[@]}"; do
-  read -r folder zone mask locale dated user <<<"$build"
-  (umask 022 && mkdir -p "$(dirname "$folder")")
-  if ! (umask "$mask" && copy_tree "$folder" &&
-        find "$folder" -path "$folder/.git" -prune -o -exec touch -d "$dated" {} + &&
-        { [ "$(id -u)" -ne 0 ] || chown -R "$user" "$folder"; } &&
-        cd "$folder" && as_user "$user" env TZ="$zone" LC_ALL="$locale" scripts/release.sh >/dev/null); then
-    echo "FAILED: the release in $folder (TZ=$zone, umask $mask, LC_ALL=$locale, sources dated $dated, user $user)"
-    report "reproducible release"
-    exit 1
-  fi
-done
-first=${builds[0]%% *} second=${builds[1]%% *}
+# What a build folder may hold from an earlier release: a package of another version, an archive
+# with a member no longer listed, a stale stage, a stale dist.
+leave_stale() {
+  mkdir -p "$1/build/release-default" "$1/build/release-dos/stage/DAYNUM10.zip" "$1/dist" &&
+  echo old > "$1/build/release-default/daynumber-tools_0.9_amd64.deb" &&
+  echo old > "$1/build/release-dos/stage/DAYNUM10.zip/OLD.TXT" &&
+  (cd "$1/build/release-dos/stage/DAYNUM10.zip" && zip -q ../../DAYNUM10.zip OLD.TXT) &&
+  echo old > "$1/dist/OLD.ZIP"
+}
 
-listing() { (cd "$1/dist" && LC_ALL=C ls); }
+# The release of the tree in FOLDER, with TZ, umask, LC_ALL, sources dated DATED, as USER.
+release_in() {
+  local folder=$1 zone=$2 mask=$3 locale=$4 dated=$5 user=$6
+  find "$folder" -path "$folder/.git" -prune -o -exec touch -d "$dated" {} + &&
+  { [ "$(id -u)" -ne 0 ] || chown -R "$user" "$folder"; } &&
+  (umask "$mask" && cd "$folder" && as_user "$user" env TZ="$zone" LC_ALL="$locale" scripts/release.sh >/dev/null)
+}
+failed_release() { echo "FAILED: the release in $1"; report "reproducible release"; exit 1; }
+
+# A UTF-8 locale that collates otherwise than bytes: an installed one, else one made for this run.
+locale=
+for name in en_US.UTF-8 en_US.utf8 de_DE.UTF-8; do
+  if [ "$(printf 'a\nB\n' | LC_ALL=$name sort 2>/dev/null | head -n 1)" = a ]; then locale=$name; break; fi
+done
+if [ -z "$locale" ] && mkdir -p "$work/locales" && localedef -i en_US -f UTF-8 "$work/locales/en_US.UTF-8" 2>/dev/null; then
+  export LOCPATH=$work/locales
+  locale=en_US.UTF-8
+fi
+if [ "$(printf 'a\nB\n' | LC_ALL=$locale sort 2>/dev/null | head -n 1)" != a ]; then
+  echo "SKIPPED: no UTF-8 locale with its own collation (localedef failed); b builds under C.UTF-8"
+  locale=C.UTF-8
+fi
+
+# b's file system: a tmpfs where /tmp is on disk, the disk where /tmp is a tmpfs.
+b_folder="$work/b/release work 11/packages/daynumber-tools-1.0b"
+on_tmpfs=
+if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
+  b_folder="$root/build/check-reproducible-b/release work 11/packages/daynumber-tools-1.0b"
+  rm -rf "$root/build/check-reproducible-b"
+  trap 'rm -rf "$work" "$root/build/check-reproducible-b"' EXIT
+elif [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null; then
+  on_tmpfs=yes
+else
+  echo "SKIPPED: b on a tmpfs (that needs root and unshare -m); b builds on the same file system as a"
+fi
+
+copy_tree "$work/a/daynumber-tools" &&
+  release_in "$work/a/daynumber-tools" UTC 002 C now root || failed_release a
+
+mkdir -p "$work/b"
+b_dist=$work/b-dist
+export -f copy_tree as_user leave_stale release_in
+export root b_folder b_dist locale
+b_steps='copy_tree "$b_folder" && leave_stale "$b_folder" &&
+  release_in "$b_folder" Pacific/Kiritimati 077 "$locale" 1990-01-01 nobody && cp -r "$b_folder/dist" "$b_dist"'
+if [ -n "$on_tmpfs" ]; then
+  unshare -m --propagation private bash -c "mount -t tmpfs -o mode=755 release-check '$work/b' &&
+    test \"\$(stat -f -c %T '$work/b')\" = tmpfs && $b_steps"
+else
+  bash -c "$b_steps"
+fi || failed_release "b ($b_folder: TZ=Pacific/Kiritimati, umask 077, LC_ALL=$locale, sources of 1990, nobody)"
+
+# c: the tarball in an unrelated repository whose commit is of another time.
+a=$work/a/daynumber-tools/dist
+version=$(sed -n 's/^set(DAYNUMBER_VERSION \(.*\))$/\1/p' "$root/CMakeLists.txt")
+tarball=daynumber-tools-$version.tar.gz
+c=$work/c/unrelated
+mkdir -p "$c" && git -C "$c" init -q && touch "$c/file" && git -C "$c" add file &&
+  GIT_AUTHOR_DATE="1000000000 +0000" GIT_COMMITTER_DATE="1000000000 +0000" \
+    git -C "$c" -c user.name=other -c user.email=other@example.org commit -qm other &&
+  tar -C "$c" -xzf "$a/$tarball" &&
+  (unset SOURCE_DATE_EPOCH && release_in "$c/daynumber-tools-$version" UTC 022 C now root) ||
+  failed_release "c (the tarball in $c)"
+
+d=$work/d/daynumber-tools d_epoch=946684800 d_date=2000-01-01
+copy_tree "$d" && (export SOURCE_DATE_EPOCH=$d_epoch && release_in "$d" UTC 022 C now root) ||
+  failed_release "d (SOURCE_DATE_EPOCH=$d_epoch)"
+
+listing() { (cd "$1" && LC_ALL=C ls); }
 # What an archive holds, member by member, with each member's checksum: where two differ, the lines
 # that differ say which member and how.
 describe() {
@@ -54,6 +126,7 @@ describe() {
   case $1 in
     *.zip|*.ZIP) zipinfo -v "$1" | grep -v "^Archive:"; unzip -qd "$unpacked" "$1" ;;
     *.deb) dpkg-deb -I "$1"; dpkg-deb -c "$1"; ar tv "$1"; dpkg-deb -R "$1" "$unpacked" ;;
+    *.tar.gz) tar -tvzf "$1" ;;
     *) cat "$1" ;;
   esac
   (cd "$unpacked" && find . -type f | LC_ALL=C sort | xargs -r sha256sum)
@@ -64,10 +137,39 @@ same_bytes() {
   diff <(describe "$1") <(describe "$2") | head -n 40
   return 1
 }
-check "the same artefacts: $(listing "$first" | tr '\n' ' ')" test "$(listing "$first")" = "$(listing "$second")"
-for artefact in $(listing "$first"); do
-  check "$artefact the same bytes" same_bytes "$first/dist/$artefact" "$second/dist/$artefact"
+
+check "b: the same artefacts: $(listing "$a" | tr '\n' ' ')" test "$(listing "$a")" = "$(listing "$b_dist")"
+for artefact in $(listing "$a"); do
+  check "b: $artefact the same bytes" same_bytes "$a/$artefact" "$b_dist/$artefact"
 done
-check "SHA256SUMS holds" sh -c "cd '$first/dist' && sha256sum --quiet -c SHA256SUMS"
-"$root/tests/release/check_release.sh" "$first" || failed=$((failed + 1))
+
+c_dist=$c/daynumber-tools-$version/dist
+check "c: the artefacts but the tarball" test "$(listing "$a" | grep -vx "$tarball")" = "$(listing "$c_dist")"
+for artefact in $(listing "$c_dist" | grep -vx SHA256SUMS); do
+  check "c: $artefact the same bytes" same_bytes "$a/$artefact" "$c_dist/$artefact"
+done
+check "c: SHA256SUMS the same but for the tarball" \
+  test "$(grep -v " $tarball\$" "$a/SHA256SUMS")" = "$(cat "$c_dist/SHA256SUMS")"
+
+# Every member's date: zip members in the archive's own (UTC) time; the package's data and control
+# members in UTC.
+member_dates() {
+  case $1 in
+    *.zip|*.ZIP) zipinfo -T "$1" | awk '$7 ~ /^[0-9]+[.][0-9]+$/ {
+                   print substr($7, 1, 4) "-" substr($7, 5, 2) "-" substr($7, 7, 2), substr($7, 10, 4) }' ;;
+    *.deb) { dpkg-deb --fsys-tarfile "$1"; } | TZ=UTC tar -tvf - | awk '{ print $4, $5 }' | tr -d :
+           dpkg-deb --ctrl-tarfile "$1" | TZ=UTC tar -tvf - | awk '{ print $4, $5 }' | tr -d : ;;
+  esac
+}
+d_dist=$d/dist
+for artefact in $(listing "$d_dist"); do
+  case $artefact in *.zip|*.ZIP|*.deb)
+    dates=$(member_dates "$d_dist/$artefact" | sort -u | tr '\n' ' ')
+    check "d: every member of $artefact dated at SOURCE_DATE_EPOCH, $d_date 00:00 UTC (not $dates)" \
+      test "$dates" = "$d_date 0000 " ;;
+  esac
+done
+check "d: the tarball is the commit's, whatever SOURCE_DATE_EPOCH says" cmp -s "$a/$tarball" "$d_dist/$tarball"
+
+"$root/tests/release/check_release.sh" "$work/a/daynumber-tools" || failed=$((failed + 1))
 report "reproducible release"

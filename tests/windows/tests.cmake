@@ -10,7 +10,7 @@ add_test(NAME wine_failing_output
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
 set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED wine)
 add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=${DAYNUMBER_WINDOWS_ARCHIVE}.zip
-  "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;README.TXT;LICENSE.TXT" -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
+  "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;CHANGES.TXT;README.TXT;LICENSE.TXT" -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 # A console for the programs under wine: the break and the usage drawing, with a driver of our own.
 add_executable(console_driver ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_driver.cpp)
 target_link_options(console_driver PRIVATE -static)

@@ -1,0 +1,38 @@
+# What follows from the version set in CMakeLists.txt, for every platform's build.
+
+# The version is set once, in CMakeLists.txt; the changelog's top entry must be that release (it gives
+# the release date too), and the DOS and Windows archives take their 8.3 names from its digits.
+file(STRINGS ${CMAKE_SOURCE_DIR}/doc/debian/changelog changelog_lines)
+list(GET changelog_lines 0 changelog_top)
+if(NOT changelog_top MATCHES "^daynumber-tools \\(([^)]*)\\)" OR NOT CMAKE_MATCH_1 STREQUAL DAYNUMBER_VERSION)
+  message(FATAL_ERROR "doc/debian/changelog's top entry is '${changelog_top}', not version ${DAYNUMBER_VERSION} "
+                      "as CMakeLists.txt sets it: give the release its entry there first")
+endif()
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+    string(LENGTH "${CMAKE_MATCH_1}" day_digits)
+    set(day ${CMAKE_MATCH_1})
+    if(day_digits EQUAL 1)
+      set(day 0${day})
+    endif()
+    if(month LESS 10)
+      set(month 0${month})
+    endif()
+    set(DAYNUMBER_RELEASE_DATE ${CMAKE_MATCH_3}-${month}-${day})
+    break()
+  endif()
+endforeach()
+if(NOT DAYNUMBER_RELEASE_DATE OR month STREQUAL "00")
+  message(FATAL_ERROR "doc/debian/changelog's top entry has no trailer line with its date")
+endif()
+string(REGEX REPLACE "[^0-9]" "" version_digits "${DAYNUMBER_VERSION}")
+set(DAYNUMBER_ARCHIVE DAYNUM${version_digits})
+string(LENGTH "${DAYNUMBER_ARCHIVE}" archive_length)
+if(archive_length GREATER 8)
+  message(FATAL_ERROR "version ${DAYNUMBER_VERSION} makes the archive name ${DAYNUMBER_ARCHIVE}, longer than "
+                      "DOS's 8 characters")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/debian/changelog)
