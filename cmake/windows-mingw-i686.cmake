@@ -1,12 +1,3 @@
-# 32-bit Windows console programs from Debian's mingw-w64 cross compiler.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows console programs.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-set(DAYNUMBER_PLATFORM windows)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-mingw.cmake)
