@@ -206,22 +206,18 @@ TEST(Break, WhileBlockedOnAFullPipe) {
   }
 }
 
-// In the system call `call`, as /proc shows it.
-bool InCall(pid_t pid, long call) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  syscall >> number;
-  return number == call;
+// Waiting in poll(2), as the kernel shows it: the same on every processor and under an emulator,
+// whose own system call numbers /proc/PID/syscall would show.
+bool WaitingInPoll(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string waitingIn;
+  wchan >> waitingIn;
+  return waitingIn == "do_sys_poll";
 }
 
 // Standard output inherited non-blocking, as a parent that set O_NONBLOCK on a shared pipe leaves it:
 // a full pipe is waited for, and the output arrives whole once the reader comes.
 TEST(NonBlockingOutput, AFullPipeIsWaitedFor) {
-#if defined(SYS_poll)
-  const long poll = SYS_poll;
-#else
-  const long poll = SYS_ppoll;
-#endif
   const struct {
     const char* what;
     const char* program;
@@ -240,7 +236,7 @@ TEST(NonBlockingOutput, AFullPipeIsWaitedFor) {
     fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
     const pid_t pid = process::Start(row.program, row.arguments, pipeFds[1]);
     close(pipeFds[1]);
-    EXPECT_TRUE(Within10s([&] { return InCall(pid, poll) || Ended(pid); }));
+    EXPECT_TRUE(Within10s([&] { return WaitingInPoll(pid) || Ended(pid); }));
     const std::string output = process::ReadAll(pipeFds[0]);
     EXPECT_EQ(process::Wait(pid), 0);
     ASSERT_GE(output.size(), filled);

@@ -17,6 +17,9 @@ root=$work/root admin=$work/root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 touch "$admin/status" "$admin/available"
 private_dpkg() { dpkg --root="$root" --force-not-root --force-script-chrootless --log=/dev/null "$@" >/dev/null; }
+# A cross build's package is for another processor, which the private database is told of.
+arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$arch" = "$(dpkg --print-architecture)" ] || private_dpkg --add-architecture "$arch"
 mkdir "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
 for program in prendiva selkomar; do
