@@ -49,7 +49,7 @@ if [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null; th
   source_tar | folders_list=$(printf '%s\n' "${folders[@]}") \
     unshare -m --propagation private bash -c '
     set -u
-    mount -t tmpfs daynumber-folders /tmp || exit 1
+    mount -t tmpfs daynumber-folders /tmp && cd /tmp || exit 1  # the old working folder is hidden now
     cat > /tmp/source.tar
     mapfile -t folders <<<"$folders_list"
     passed=0 failed=0
