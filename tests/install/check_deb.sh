@@ -8,10 +8,11 @@ build=$1 deb=$2 emulator=${3:-}
 if ! command -v dpkg >/dev/null; then echo "no dpkg: skipped"; exit 77; fi
 . "$(dirname "$0")/../checks.sh"
 cmake --build "$build" --target deb >/dev/null || { echo "FAILED: cmake --build $build --target deb"; exit 1; }
-lint=$(lintian --fail-on error,warning --pedantic "$deb" 2>&1 | grep -v '^running with root privileges')
-check "lintian finds nothing${lint:+: $lint}" test -z "$lint"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# lintian's man-db leaves a file in TMPDIR each run: here the run's own folder.
+lint=$(TMPDIR=$work lintian --fail-on error,warning --pedantic "$deb" 2>&1 | grep -v '^running with root privileges')
+check "lintian finds nothing${lint:+: $lint}" test -z "$lint"
 # The private root: an empty dpkg database in it; dpkg runs no maintainer script of this package.
 root=$work/root admin=$work/root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"

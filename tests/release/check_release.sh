@@ -34,7 +34,8 @@ armhf ARM
 i386 Intel 80386
 s390x IBM S/390
 MACHINES
-  lint=$(lintian --fail-on error,warning --pedantic "$package" 2>&1 | grep -v '^running with root privileges')
+  # lintian's man-db leaves a file in TMPDIR each run: here the run's own folder.
+  lint=$(TMPDIR=$work lintian --fail-on error,warning --pedantic "$package" 2>&1 | grep -v '^running with root privileges')
   check "lintian finds nothing in $name${lint:+: $lint}" test -z "$lint"
 done
 # Every package (one an architecture) for its fields, this machine's for its contents.

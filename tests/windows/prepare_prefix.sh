@@ -4,7 +4,8 @@
 #   prepare_prefix.sh WINEPREFIX
 set -u
 export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$(dirname "$WINEPREFIX")"
+# The wine server's folder goes into TMPDIR, the build's own where the suite sets one.
+mkdir -p "$(dirname "$WINEPREFIX")" "${TMPDIR:-/tmp}"
 wineboot --init >/dev/null 2>&1
 wineserver --wait
 wine cmd /c exit 0 >/dev/null 2>&1 || { echo "FAILED: wine cannot start cmd in $WINEPREFIX"; exit 1; }

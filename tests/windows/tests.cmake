@@ -27,7 +27,7 @@ add_test(NAME windows_imports
           $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
 # Each wine test in a prefix of the programs' own Windows: wine refuses one of the other kind.
 set_tests_properties(wine_prefix wine_cmd_cases wine_failing_output wine_console PROPERTIES
-  ENVIRONMENT WINEARCH=win${DAYNUMBER_WINDOWS_BITS})
+  ENVIRONMENT "WINEARCH=win${DAYNUMBER_WINDOWS_BITS};TMPDIR=${CMAKE_BINARY_DIR}/wine/tmp")
 daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output)
 # Some 30 driven breaks and 200 randomly timed runs, each bounded by the driver.
 daynumber_timeout(240 wine_console)
