@@ -1,5 +1,5 @@
 // Every byte of both programs leaves through here: at once or held back; a failed write ends the
-// run with its error number, a break with 255 once what is held has gone.
+// run with its error number, a break as the platform ends one once what is held has gone.
 #include "frame/frame.h"
 #include "platform/platform.h"
 
