@@ -125,8 +125,7 @@ if(link_static AND EXISTS ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_L
 elseif(link_static)
   message(WARNING "doc/debian/copyright names no terms for ${DAYNUMBER_LIBC}, linked into the programs")
 endif()
-# Paragraphs apart by one blank line; written only when it changes, so that the package is made
-# again only then.
+# Paragraphs apart by one blank line.
 set(copyright_text)
 foreach(part IN LISTS copyright_parts)
   file(READ ${part} text)
@@ -137,9 +136,7 @@ foreach(part IN LISTS copyright_parts)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
 endforeach()
 set(DAYNUMBER_COPYRIGHT ${CMAKE_BINARY_DIR}/doc/copyright)
-file(WRITE ${DAYNUMBER_COPYRIGHT}.new "${copyright_text}")
-file(COPY_FILE ${DAYNUMBER_COPYRIGHT}.new ${DAYNUMBER_COPYRIGHT} ONLY_IF_DIFFERENT)
-file(REMOVE ${DAYNUMBER_COPYRIGHT}.new)
+daynumber_write_if_changed(${DAYNUMBER_COPYRIGHT} "${copyright_text}")
 install(FILES doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT} ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # cmake --build BUILD --target uninstall takes back the last cmake --install from BUILD.
 add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake

@@ -7,6 +7,13 @@ function(daynumber_release_artefact target file)
   file(APPEND ${CMAKE_BINARY_DIR}/release-artefacts "${target} ${file}\n")
 endfunction()
 
+# CONTENT into FILE, written only when it changes, so that what is made from FILE is made again only then.
+function(daynumber_write_if_changed file content)
+  file(WRITE ${file}.new "${content}")
+  file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${file}.new)
+endfunction()
+
 # PROGRAM from the shared code, its entry in ENTRY_DIR/main.cpp and the platform layer.
 function(add_daynumber_program program entry_dir platform_library)
   add_executable(${program} ${CMAKE_SOURCE_DIR}/${entry_dir}/main.cpp)
@@ -53,12 +60,9 @@ endfunction()
 # The licence and the changelog as DOS and Windows read texts: LICENSE.TXT and CHANGES.TXT in CR LF.
 function(daynumber_licence_text)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/text/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
-  # Written only when it changes, so that the archives are made again only then.
   file(READ ${CMAKE_SOURCE_DIR}/doc/debian/changelog changes)
   string(REPLACE "\n" "\r\n" changes "${changes}")
-  file(WRITE ${CMAKE_BINARY_DIR}/text/CHANGES.TXT.new "${changes}")
-  file(COPY_FILE ${CMAKE_BINARY_DIR}/text/CHANGES.TXT.new ${CMAKE_BINARY_DIR}/text/CHANGES.TXT ONLY_IF_DIFFERENT)
-  file(REMOVE ${CMAKE_BINARY_DIR}/text/CHANGES.TXT.new)
+  daynumber_write_if_changed(${CMAKE_BINARY_DIR}/text/CHANGES.TXT "${changes}")
 endfunction()
 
 # The zip archive ARCHIVE in the build folder from ENTRIES, NAME=FILE each, built after PROGRAMS; the
