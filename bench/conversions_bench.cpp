@@ -24,7 +24,7 @@ void DayNumberCalls(benchmark::State& state, Convert convert) {
 }
 
 void DayNumberFromDateCall(benchmark::State& state) {
-  DayNumberCalls(state, [](int16_t d, int16_t m, int16_t y) { return DayNumberFromDate(d, m, y); });
+  DayNumberCalls(state, [](int16_t d, int16_t m, int16_t y) { return DayNumberFromDate({y, m, d}); });
 }
 
 void DefiningDayNumberCall(benchmark::State& state) { DayNumberCalls(state, defining::DayNumberFromDate); }
@@ -78,7 +78,7 @@ void RoundTrip(benchmark::State& state, ToDate toDate, ToNumber toNumber) {
 
 void WholeDomainRoundTrip(benchmark::State& state) {
   RoundTrip(state, [](DayNumber n) { return DateFromDayNumber(n); },
-            [](int16_t d, int16_t m, int16_t y) { return DayNumberFromDate(d, m, y); });
+            [](int16_t d, int16_t m, int16_t y) { return DayNumberFromDate({y, m, d}); });
 }
 
 void DefiningWholeDomainRoundTrip(benchmark::State& state) {

@@ -31,8 +31,9 @@ constexpr DayNumber kLastDayNumber = 5373484;   // 31 December 9999
 // and the correction B (1.5, or 0.75 trunc(A / 100)). Here each is held scaled to an integer,
 // A in 1200ths and the quarter-multiples in quarters, so that no coprocessor is needed and no
 // rounding can creep in; every division has positive operands, so it truncates as the steps do.
-constexpr DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year) {
+constexpr DayNumber DayNumberFromDate(CalendarDate date) {
   using namespace calendar_detail;
+  const int16_t year = date.year, month = date.month, day = date.day;
   const int32_t ymd = int32_t{year} * 10000 + month * 100 + day;   // [10101, 327671231]
   const int32_t a1200 = int32_t{year} * 1200 + month * 100 - 285;  // A × 1200, [1015, 39321315]
   const int32_t wholeA = a1200 / 1200;                              // trunc(A), [0, 32767]
@@ -74,12 +75,12 @@ constexpr CalendarDate DateFromDayNumber(DayNumber n) {
 static_assert(sizeof(DayNumber) == 4 && sizeof(CalendarDate) == 6, "exact widths");
 static_assert(sizeof(int32_t) * 8 == 32 && 12025768 * 4 < INT32_MAX && 2 * 119684518 < INT32_MAX,
               "the scaled steps fit 32 bits for every year up to 32767");
-static_assert(DayNumberFromDate(1, 1, 2000) == 2451545, "1 January 2000");
-static_assert(DayNumberFromDate(4, 10, 1582) == 2299160, "last Julian date");
-static_assert(DayNumberFromDate(15, 10, 1582) == 2299161, "first Gregorian date");
-static_assert(DayNumberFromDate(1, 1, 1500) == kFirstDayNumber, "lowest date");
-static_assert(DayNumberFromDate(31, 12, 9999) == kLastDayNumber, "highest date");
-static_assert(DayNumberFromDate(1, 1, 1) == 1721424 && DayNumberFromDate(31, 12, 32767) == 13689325,
+static_assert(DayNumberFromDate({2000, 1, 1}) == 2451545, "1 January 2000");
+static_assert(DayNumberFromDate({1582, 10, 4}) == 2299160, "last Julian date");
+static_assert(DayNumberFromDate({1582, 10, 15}) == 2299161, "first Gregorian date");
+static_assert(DayNumberFromDate({1500, 1, 1}) == kFirstDayNumber, "lowest date");
+static_assert(DayNumberFromDate({9999, 12, 31}) == kLastDayNumber, "highest date");
+static_assert(DayNumberFromDate({1, 1, 1}) == 1721424 && DayNumberFromDate({32767, 12, 31}) == 13689325,
               "the ends of the whole domain");
 static_assert(DateFromDayNumber(2299160).day == 4 && DateFromDayNumber(2299161).day == 15,
               "the calendar switch");

@@ -1,5 +1,5 @@
 // PRENDIVA's entry from the platform's start-up.
 #include "date-to-daynumber/prendiva.h"
-#include "platform/platform.h"
+#include "frame/entry.h"
 
 void ProgramEntry() { prendiva::Run(); }

@@ -3,7 +3,6 @@
 
 #include "calendar/calendar.h"
 #include "frame/frame.h"
-#include "platform/platform.h"
 
 namespace prendiva {
 namespace {
@@ -22,9 +21,6 @@ struct Range {
 constexpr Range kDayRange = {1, 31};
 constexpr Range kMonthRange = {1, 12};
 constexpr Range kYearRange = {1500, 9999};
-
-// Today's fields as texts live as long as the run.
-NumberText todayDay, todayMonth, todayYear;
 
 void ShowUsage() {
   WriteDrawingLines(Literal(
@@ -47,7 +43,36 @@ void ShowHelp() {
       "\n"));
 }
 
-DateTexts GatherDateTexts() {
+[[noreturn]] void ExitWith(Text message, Text value) {
+  WriteText(message);
+  WriteLine(value);
+  EndProgram(0);
+}
+
+bool InRange(int32_t value, Range range) { return value >= range.lowest && value <= range.highest; }
+
+// The value of one date text, or the end of the run with its error line.
+int16_t ConvertDateText(Text text, Range range) {
+  const ParsedNumber number = ParseNumber(text);
+  if (number.errorPosition > 0) ExitWith(Literal("Error in value: "), text);
+  if (!InRange(number.value, range)) ExitWith(Literal("Out of range: "), text);
+  return static_cast<int16_t>(number.value);
+}
+
+// A field of today's date is checked as a typed one is, and shown in decimal where it is out of range.
+int16_t CheckTodaysField(int32_t value, Range range) {
+  if (!InRange(value, range)) {
+    WriteText(Literal("Out of range: "));
+    WriteNumber(value);
+    WriteLine();
+    EndProgram(0);
+  }
+  return static_cast<int16_t>(value);
+}
+
+// The date to convert, from the first three positional arguments or else today's; fields are
+// checked day first, then month, then year.
+CalendarDate ReadDate() {
   DateTexts texts = {};
   Text* const slots[] = {&texts.day, &texts.month, &texts.year};
   size_t count = 0;
@@ -59,37 +84,18 @@ DateTexts GatherDateTexts() {
     ShowHelp();
     EndProgram(0);
   }
+  CalendarDate date;
   if (count == 0) {
-    const platform::LocalDate today = platform::Today();
-    todayDay = DecimalText(today.day);
-    todayMonth = DecimalText(today.month);
-    todayYear = DecimalText(today.year);
-    texts = DateTexts{todayDay.text(), todayMonth.text(), todayYear.text()};
+    const LocalDate today = TodaysDate();
+    date.day = CheckTodaysField(today.day, kDayRange);
+    date.month = CheckTodaysField(today.month, kMonthRange);
+    date.year = CheckTodaysField(today.year, kYearRange);
+  } else {
+    date.day = ConvertDateText(texts.day, kDayRange);
+    date.month = ConvertDateText(texts.month, kMonthRange);
+    date.year = ConvertDateText(texts.year, kYearRange);
   }
-  return texts;
-}
-
-// The value of one date text, or the end of the run with its error line.
-int16_t ConvertDateText(Text text, Range range) {
-  const ParsedNumber number = ParseNumber(text);
-  if (number.errorPosition > 0) {
-    WriteText(Literal("Error in value: "));
-    WriteLine(text);
-    EndProgram(0);
-  }
-  if (number.value < range.lowest || number.value > range.highest) {
-    WriteText(Literal("Out of range: "));
-    WriteLine(text);
-    EndProgram(0);
-  }
-  return static_cast<int16_t>(number.value);
-}
-
-DayNumber ConvertDateTexts(const DateTexts& texts) {
-  const int16_t day = ConvertDateText(texts.day, kDayRange);
-  const int16_t month = ConvertDateText(texts.month, kMonthRange);
-  const int16_t year = ConvertDateText(texts.year, kYearRange);
-  return DayNumberFromDate(day, month, year);
+  return date;
 }
 
 void WriteDayNumber(DayNumber dayNumber, bool setMode) {
@@ -110,7 +116,7 @@ void Run() {
     ShowVersion(Literal("prendiva"));
     EndProgram(0);
   }
-  const DayNumber dayNumber = ConvertDateTexts(GatherDateTexts());
+  const DayNumber dayNumber = DayNumberFromDate(ReadDate());
   WriteDayNumber(dayNumber, options.setMode);
   EndProgram(0);
 }

@@ -1,5 +1,5 @@
 // SELKOMAR's entry from the platform's start-up.
 #include "daynumber-to-date/selkomar.h"
-#include "platform/platform.h"
+#include "frame/entry.h"
 
 void ProgramEntry() { selkomar::Run(); }

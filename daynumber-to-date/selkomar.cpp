@@ -3,7 +3,6 @@
 
 #include "calendar/calendar.h"
 #include "frame/frame.h"
-#include "platform/platform.h"
 
 namespace selkomar {
 namespace {
@@ -44,10 +43,10 @@ constexpr Text kOutOfBounds = Literal("Julian date number far out of bounds");
 
 // Today's day number; a year the 16-bit calendar fields cannot hold is not narrowed into one.
 DayNumber TodaysDayNumber() {
-  const platform::LocalDate today = platform::Today();
+  const LocalDate today = TodaysDate();
   if (today.year < 1 || today.year > 32767) ExitWith(kOutOfBounds);
-  return DayNumberFromDate(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
-                           static_cast<int16_t>(today.year));
+  return DayNumberFromDate(CalendarDate{static_cast<int16_t>(today.year), static_cast<int16_t>(today.month),
+                                        static_cast<int16_t>(today.day)});
 }
 
 DayNumber GetDayNumber(bool setMode) {
@@ -67,6 +66,21 @@ DayNumber GetDayNumber(bool setMode) {
   return TodaysDayNumber();
 }
 
+// One "@set" line of the date: the variable's name and value, plain or zero-padded.
+enum class Field : uint8_t { kDay, kMonth, kYear };  // as WriteDate orders fields[]
+struct SetLine {
+  Text prefix;
+  Field field;
+  bool padded;
+};
+constexpr SetLine kSetLines[] = {
+    {Literal("@set dd_="), Field::kDay, false},
+    {Literal("@set ddpad_="), Field::kDay, true},
+    {Literal("@set mm_="), Field::kMonth, false},
+    {Literal("@set mmpad_="), Field::kMonth, true},
+    {Literal("@set yyyy_="), Field::kYear, false},
+};
+
 void WriteDate(DayNumber dayNumber, bool setMode) {
   const CalendarDate date = DateFromDayNumber(dayNumber);
   if (!setMode) {
@@ -76,16 +90,14 @@ void WriteDate(DayNumber dayNumber, bool setMode) {
     WriteLine();
     return;
   }
-  // The padded line of each pair follows its plain one.
-  static constexpr Text kPrefixes[] = {Literal("@set dd_="), Literal("@set ddpad_="), Literal("@set mm_="),
-                                       Literal("@set mmpad_="), Literal("@set yyyy_=")};
-  const int16_t values[] = {date.day, date.day, date.month, date.month, date.year};
-  for (int i = 0; i < 5; ++i) {
-    WriteText(kPrefixes[i]);
-    if (i % 2 == 1) {
-      WritePadded(values[i]);
+  const int16_t fields[] = {date.day, date.month, date.year};
+  for (const SetLine& line : kSetLines) {
+    WriteText(line.prefix);
+    const int16_t value = fields[static_cast<uint8_t>(line.field)];
+    if (line.padded) {
+      WritePadded(value);
     } else {
-      WriteNumber(values[i]);
+      WriteNumber(value);
     }
     WriteLine();
   }

@@ -4,7 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "frame/text.h"
+#include "base/local_date.h"
+#include "base/text.h"
 
 // Walks the arguments, first to last: maximal runs of bytes 33 to 255 in the command line.
 class ArgumentWalk {
@@ -19,6 +20,8 @@ class ArgumentWalk {
 };
 
 bool HasArguments();
+// Today's local date, as the platform reads it.
+LocalDate TodaysDate();
 // The next argument that does not begin with a slash, i.e. is no option.
 bool NextPositional(ArgumentWalk* walk, Text* argument);
 

@@ -1,5 +1,6 @@
 // Every byte of both programs leaves through here: at once or held back; a failed write ends the
 // run with its error number, a break as the platform ends one once what is held has gone.
+#include "frame/entry.h"
 #include "frame/frame.h"
 #include "platform/platform.h"
 
@@ -37,15 +38,15 @@ Text LineEndText() {
 constexpr uint16_t kShortWrite = 101;  // the output took fewer bytes than offered: a full disk
 
 // The break comes as an interruption (a signal, INT 23h) or on a thread beside the program's (a
-// Windows control handler). Either way, the held bytes belong to whoever sets `writing`: the program
-// for each write, or a break that finds the output free, which passes them on and ends the run. A
+// Windows control handler). Either way, the held bytes belong to whoever sets `outputTaken`: the
+// program for each write, or a break that finds the output free, which passes them on and ends the run. A
 // break that finds the output taken leaves `breakRequested` for the program, which honours it as it
 // gives the output up. The flags are exchanged and loaded whole, 32 bits wide, which every processor
 // does in place with no library behind it.
 using Flag = uint32_t;
 Flag breakRequested;
-Flag writing;    // the held bytes are being changed or passed on
-Flag errorExit;  // the run-time error exit is under way: its line and its status stand
+Flag outputTaken;  // someone owns the held bytes: the program changing them, or a break passing them on
+Flag errorExit;    // the run-time error exit is under way: its line and its status stand
 
 char held[4096];
 size_t heldEnd;  // [0, heldEnd) is held and not yet passed on
@@ -69,24 +70,18 @@ uint16_t PassOnHeld() {
   return error;
 }
 
-// By whoever holds the output: what is held goes once; a failure here has nowhere left to be reported.
-[[noreturn]] void EndOnBreak() {
-  PassOnHeld();
-  platform::EndOnBreak();
-}
-
 // A break beside the program may hold the output; it is ending the run, so the program waits for that.
 void TakeOutput() {
-  if (Exchange(&writing, 1) != 0) platform::AwaitEnd();
+  if (Exchange(&outputTaken, 1) != 0) platform::AwaitEnd();
 }
 
 // A break that came while the output was taken is honoured here, by whichever of the program and a
 // break beside it takes the output again first.
 void GiveUpOutput() {
-  Exchange(&writing, 0);
+  Exchange(&outputTaken, 0);
   if (!IsSet(&breakRequested)) return;
   TakeOutput();
-  EndOnBreak();
+  PassOnHeldAndEnd();
 }
 
 // Writes at once, or holds back; a text that does not fit passes on what is held first, and one
@@ -107,6 +102,26 @@ uint16_t Emit(const char* bytes, size_t count) {
   return Write(bytes, count, &written);
 }
 
+// Where a run of mark stands in text, and how long it is.
+struct MarkedField {
+  size_t at;
+  int count;
+};
+constexpr MarkedField FieldOf(const char* text, char mark) {
+  size_t at = 0;
+  while (text[at] != mark) ++at;
+  int count = 0;
+  while (text[at + count] == mark) ++count;
+  return MarkedField{at, count};
+}
+
+// The error number, then the code's segment and offset, each replaced by its digits.
+constexpr char kErrorLine[] = "Runtime error NNN at SSSS:OOOO.";
+constexpr MarkedField kErrorNumber = FieldOf(kErrorLine, 'N');
+constexpr MarkedField kSegment = FieldOf(kErrorLine, 'S');
+constexpr MarkedField kOffset = FieldOf(kErrorLine, 'O');
+constexpr size_t kLineEndAt = sizeof kErrorLine - 1;
+
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
   // First, so that no break interrupting from here on ends the run; then the output is held to the
@@ -115,15 +130,16 @@ uint16_t Emit(const char* bytes, size_t count) {
   TakeOutput();
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
-  char line[] = "Runtime error NNN at XXXX:XXXX.\r\n";
-  PutDigits(line + 14, shown, 10, 3);
-  PutDigits(line + 21, location >> 16, 16, 4);
-  PutDigits(line + 26, location & 0xFFFF, 16, 4);
+  char line[kLineEndAt + 2];  // and "\r\n" at most
+  __builtin_memcpy(line, kErrorLine, kLineEndAt);
+  PutDigits(line + kErrorNumber.at, shown, 10, kErrorNumber.count);
+  PutDigits(line + kSegment.at, location >> 16, 16, kSegment.count);
+  PutDigits(line + kOffset.at, location & 0xFFFF, 16, kOffset.count);
   const Text lineEnd = LineEndText();
-  __builtin_memcpy(line + 31, lineEnd.bytes, lineEnd.size);
+  __builtin_memcpy(line + kLineEndAt, lineEnd.bytes, lineEnd.size);
   // Nothing is held: the failed write dropped it. A failure of this line has nowhere to be reported.
   size_t written;
-  Write(line, 31 + lineEnd.size, &written);
+  Write(line, kLineEndAt + lineEnd.size, &written);
   platform::EndProcess(error);
 }
 
@@ -204,7 +220,7 @@ void EndProgram(uint16_t status) {
 
 void StartOutput() {
   breakRequested = 0;
-  writing = 0;
+  outputTaken = 0;
   errorExit = 0;
   heldEnd = 0;
 }
@@ -216,13 +232,17 @@ bool NoteBreak() {
   // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
   if (!platform::OutputHeldBack()) platform::EndOnBreak();
   // The program has the output and honours the break as it gives it up.
-  if (Exchange(&writing, 1) != 0) return false;
+  if (Exchange(&outputTaken, 1) != 0) return false;
   // The output is free and this break has it: only what is held may still have to go.
   if (heldEnd == 0) platform::EndOnBreak();
   return true;
 }
 
-void PassOnHeldAndEnd() { EndOnBreak(); }
+// By whoever holds the output: what is held goes once; a failure here has nowhere left to be reported.
+void PassOnHeldAndEnd() {
+  PassOnHeld();
+  platform::EndOnBreak();
+}
 
 void OnBreakRequest() {
   if (NoteBreak()) PassOnHeldAndEnd();

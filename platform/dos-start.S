@@ -58,7 +58,7 @@ BreakHandler:
         popw    %es
         movzwl  %sp, %esp
         cld
-        calll   _Z14OnBreakRequestv
+        calll   DosBreakRequest
         popw    %es
         popw    %ds
         popal

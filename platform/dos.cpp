@@ -1,4 +1,5 @@
 // DOS: the PSP's command tail, INT 21h for the date and handle 1, INT 23h and INT 24h handlers.
+#include "frame/entry.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -7,6 +8,7 @@ void CriticalErrorHandler();
 volatile uint8_t criticalErrorCode;
 volatile uint8_t criticalErrorSeen;
 [[noreturn]] void DosMain();
+void DosBreakRequest();
 }
 
 namespace {
@@ -86,6 +88,9 @@ void EndOnBreak() { EndProcess(255); }
 void AwaitEnd() { EndOnBreak(); }
 
 }  // namespace platform
+
+// BreakHandler's call (dos-start.S), by a name the assembly can spell.
+void DosBreakRequest() { OnBreakRequest(); }
 
 void DosMain() {
   SetVector(0x23, BreakHandler);

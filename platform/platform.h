@@ -1,10 +1,12 @@
-// What differs per platform; the build links exactly one implementation of it.
+// The services that differ per platform, as the frame calls them; the build links exactly one
+// implementation of them. What the platform calls back is the frame's, in frame/entry.h.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "frame/text.h"
+#include "base/local_date.h"
+#include "base/text.h"
 
 namespace platform {
 
@@ -13,12 +15,7 @@ namespace platform {
 size_t CommandLinePieceCount();
 Text CommandLinePiece(size_t index);
 
-// Today's local date; wide fields, so that a date the calendar types cannot hold shows.
-struct LocalDate {
-  int32_t year;
-  int32_t month;
-  int32_t day;
-};
+// Today's local date.
 LocalDate Today();
 
 enum class LineEnd : uint8_t { kLf, kCrLf };
@@ -55,19 +52,3 @@ uint32_t CodeLocation(const void* address);
 [[noreturn]] void AwaitEnd();
 
 }  // namespace platform
-
-// The frame's answer to the console's break, for the platform to call however the break arrives:
-// as an interruption of the program (a signal, INT 23h) or on a thread of its own beside it (a
-// Windows control event). Returns when the run cannot end at once: the program holds the output and
-// honours the break when it gives it up, or the run-time error exit is under way.
-void OnBreakRequest();
-
-// The same in two steps, for a platform whose break must not block the thread it arrives on (a
-// Windows control handler holds up the next event): NoteBreak there, which never blocks and may end
-// the run at once, then, where it returns true, PassOnHeldAndEnd on any thread: the break has taken
-// the output, and what is held goes before the end.
-bool NoteBreak();
-[[noreturn]] void PassOnHeldAndEnd();
-
-// The program's own run, defined once by each program.
-[[noreturn]] void ProgramEntry();

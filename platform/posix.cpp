@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "frame/entry.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Windows console: GetCommandLineA's tail, GetLocalTime, WriteFile on standard output, Ctrl-C.
 #include <windows.h>
 
+#include "frame/entry.h"
 #include "platform/platform.h"
 #include "platform/windows_command_line.h"
 #include "platform/windows_output.h"

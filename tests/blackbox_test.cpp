@@ -87,7 +87,7 @@ TEST(Today, BothProgramsUseTheLocalDate) {
 
 void CheckTodaysDate() {
   WithTodaysDate([](CalendarDate today) {
-    const std::string n = std::to_string(DayNumberFromDate(today.day, today.month, today.year));
+    const std::string n = std::to_string(DayNumberFromDate(today));
     const auto pad = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     const std::string lines = "@set dd_=" + std::to_string(today.day) + "\n@set ddpad_=" + pad(today.day) +
                               "\n@set mm_=" + std::to_string(today.month) + "\n@set mmpad_=" + pad(today.month) +

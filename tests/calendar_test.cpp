@@ -33,7 +33,7 @@ TEST(DayNumberFromDate, KnownDates) {
       {31, 12, 2099, 2488069}, {31, 12, 9999, 5373484}, {25, 1, 2009, 2454857},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(DayNumberFromDate(row.day, row.month, row.year), row.expected)
+    EXPECT_EQ(DayNumberFromDate({row.year, row.month, row.day}), row.expected)
         << row.day << '.' << row.month << '.' << row.year;
   }
 }
@@ -43,8 +43,8 @@ TEST(DayNumberFromDate, WholeDomainMatchesIntegerFormulas) {
   for (int year = 1500; year <= 9999; ++year) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
-        const DayNumber n = DayNumberFromDate(static_cast<int16_t>(day), static_cast<int16_t>(month),
-                                              static_cast<int16_t>(year));
+        const DayNumber n = DayNumberFromDate(
+            {static_cast<int16_t>(year), static_cast<int16_t>(month), static_cast<int16_t>(day)});
         const int32_t expected = reference::DayNumber(day, month, year);
         if (n != expected) FAIL() << day << '.' << month << '.' << year << ": " << n << " != " << expected;
       }
@@ -59,7 +59,7 @@ TEST(DayNumberFromDate, EqualsTheDefiningStepsForEveryYear) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
         const auto d = static_cast<int16_t>(day), m = static_cast<int16_t>(month), y = static_cast<int16_t>(year);
-        const DayNumber n = DayNumberFromDate(d, m, y), expected = defining::DayNumberFromDate(d, m, y);
+        const DayNumber n = DayNumberFromDate({y, m, d}), expected = defining::DayNumberFromDate(d, m, y);
         if (n != expected) FAIL() << day << '.' << month << '.' << year << ": " << n << " != " << expected;
       }
     }
@@ -67,7 +67,7 @@ TEST(DayNumberFromDate, EqualsTheDefiningStepsForEveryYear) {
 }
 
 TEST(DateFromDayNumber, EqualsTheDefiningStepsForEveryNumber) {
-  for (DayNumber n = DayNumberFromDate(1, 1, 1); n <= DayNumberFromDate(31, 12, 32767); ++n) {
+  for (DayNumber n = DayNumberFromDate({1, 1, 1}); n <= DayNumberFromDate({32767, 12, 31}); ++n) {
     const CalendarDate date = DateFromDayNumber(n), expected = defining::DateFromDayNumber(n);
     if (!(date == expected)) FAIL() << n << ": " << date << " != " << expected;
   }
@@ -113,7 +113,7 @@ TEST(Conversions, RoundTripOfEveryExistingDate) {
         if (!Exists(day, month, year)) continue;
         const CalendarDate date = {static_cast<int16_t>(year), static_cast<int16_t>(month),
                                    static_cast<int16_t>(day)};
-        const CalendarDate back = DateFromDayNumber(DayNumberFromDate(date.day, date.month, date.year));
+        const CalendarDate back = DateFromDayNumber(DayNumberFromDate(date));
         if (!(back == date)) FAIL() << date << " came back as " << back;
       }
     }

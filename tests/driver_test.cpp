@@ -38,7 +38,7 @@ TEST(Drivers, CaseTableInCodePage437) {
 
 TEST(Drivers, TodaysDate) {
   const struct {
-    platform::LocalDate today;
+    LocalDate today;
     fake::Program program;
     const char* tail;
     const char* expected;

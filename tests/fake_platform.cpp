@@ -1,6 +1,7 @@
 // The fake platform: EndProcess unwinds back to Run, which the shared code never sees.
 #include "tests/fake_platform.h"
 
+#include "frame/entry.h"
 #include "frame/frame.h"
 
 namespace {

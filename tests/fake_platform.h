@@ -13,7 +13,7 @@ namespace fake {
 
 struct Setup {
   std::vector<std::string> pieces;  // the command line as the platform hands it over
-  platform::LocalDate today = {2009, 1, 25};
+  LocalDate today = {2009, 1, 25};
   platform::LineEnd lineEnd = platform::LineEnd::kCrLf;
   platform::Drawing drawing = platform::Drawing::kCodePage437;
   bool holdBack = false;          // the frame holds output back, as for a file

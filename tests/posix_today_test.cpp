@@ -28,7 +28,7 @@ TEST(PosixToday, PastTheEndsOf32BitClocks) {
   const struct {
     long long seconds;  // since 1970 began, UTC
     const char* zone;
-    platform::LocalDate expected;
+    LocalDate expected;
   } rows[] = {
       {1232841600, "UTC0", {2009, 1, 25}},        {2147483647, "UTC0", {2038, 1, 19}},
       {2147483648, "UTC0", {2038, 1, 19}},        {2147483648, "UTC+4", {2038, 1, 18}},
@@ -42,7 +42,7 @@ TEST(PosixToday, PastTheEndsOf32BitClocks) {
     setenv("TZ", row.zone, 1);
     tzset();
     fakeNow = static_cast<time_t>(row.seconds);
-    const platform::LocalDate today = platform::Today();
+    const LocalDate today = platform::Today();
     EXPECT_EQ(today.year * 10000LL + today.month * 100 + today.day,
               row.expected.year * 10000LL + row.expected.month * 100 + row.expected.day)
         << row.seconds << " seconds in " << row.zone;

@@ -69,7 +69,7 @@ CalendarDate DateNow(const std::string& path) {
 // What `prendiva` and `selkomar /set` print for the date, one after the other.
 std::string TodaysLines(CalendarDate date) {
   const auto pad = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  return std::to_string(DayNumberFromDate(date.day, date.month, date.year)) + "\n@set dd_=" +
+  return std::to_string(DayNumberFromDate(date)) + "\n@set dd_=" +
          std::to_string(date.day) + "\n@set ddpad_=" + pad(date.day) + "\n@set mm_=" + std::to_string(date.month) +
          "\n@set mmpad_=" + pad(date.month) + "\n@set yyyy_=" + std::to_string(date.year) + "\n";
 }

@@ -82,7 +82,7 @@ std::string InvalidOptionText(const std::string& usageRun, const std::string& ar
   return usageRun + "Invalid parameter " + argument + "\r\n\a";
 }
 
-std::string ExpectedPrendiva(const Scan& scan, platform::LocalDate today, const std::string& help,
+std::string ExpectedPrendiva(const Scan& scan, LocalDate today, const std::string& help,
                              const std::string& usageRun) {
   if (scan.invalid != nullptr) return InvalidOptionText(usageRun, *scan.invalid);
   if (scan.helpWanted || scan.positional.size() == 1 || scan.positional.size() == 2) return help;
@@ -100,7 +100,7 @@ std::string ExpectedPrendiva(const Scan& scan, platform::LocalDate today, const 
   return (scan.setMode ? "@set datenum_=" : "") + std::to_string(number) + "\r\n";
 }
 
-std::string ExpectedSelkomar(const Scan& scan, bool anyArgument, platform::LocalDate today, const std::string& help,
+std::string ExpectedSelkomar(const Scan& scan, bool anyArgument, LocalDate today, const std::string& help,
                              const std::string& usageRun) {
   if (scan.invalid != nullptr) return InvalidOptionText(usageRun, *scan.invalid);
   if (!anyArgument || scan.helpWanted) return help;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (year == 1582 && month == 10 && day > 4 && day < 15) day = 4;
 
   fake::Setup setup;
-  setup.today = platform::LocalDate{year, month, day};
+  setup.today = LocalDate{year, month, day};
   setup.holdBack = head[0] & 2;
   const bool failing = head[0] & 4;
   if (failing) setup.failAfterBytes = head[7];

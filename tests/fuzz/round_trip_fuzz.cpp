@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (date.year == 1582 && date.month == 10 && date.day > 4 && date.day < 15) __builtin_trap();
   const bool julian = n < 2299161;
   if (reference::DayNumber(date.day, date.month, date.year, julian) != n) __builtin_trap();
-  if (DayNumberFromDate(date.day, date.month, date.year) != n) __builtin_trap();
+  if (DayNumberFromDate(date) != n) __builtin_trap();
 
   // Any triple of the domain, a day past the end of its month included.
   const auto year = static_cast<int16_t>(1500 + raw[1] % 8500);
   const auto month = static_cast<int16_t>(1 + (raw[1] / 8500) % 12);
   const auto day = static_cast<int16_t>(1 + (raw[1] / 8500 / 12) % 31);
-  if (DayNumberFromDate(day, month, year) != reference::DayNumber(day, month, year)) __builtin_trap();
+  if (DayNumberFromDate({year, month, day}) != reference::DayNumber(day, month, year)) __builtin_trap();
   return 0;
 }

@@ -217,8 +217,8 @@ std::string WithToday(std::string text) {
   const int yyyy = local.tm_year + 1900, mm = local.tm_mon + 1, dd = local.tm_mday;
   const auto pad = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   const std::map<std::string, std::string> values = {
-      {"{daynumber}", std::to_string(DayNumberFromDate(static_cast<int16_t>(dd), static_cast<int16_t>(mm),
-                                                       static_cast<int16_t>(yyyy)))},
+      {"{daynumber}", std::to_string(DayNumberFromDate({static_cast<int16_t>(yyyy), static_cast<int16_t>(mm),
+                                                        static_cast<int16_t>(dd)}))},
       {"{dd}", std::to_string(dd)}, {"{ddpad}", pad(dd)}, {"{mm}", std::to_string(mm)},
       {"{mmpad}", pad(mm)},         {"{yyyy}", std::to_string(yyyy)}};
   for (const auto& [name, value] : values) {

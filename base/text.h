@@ -1,4 +1,4 @@
-// A view of bytes that the frame writes or reads: no ownership, no terminator.
+// A view of bytes that the frame writes and the platform hands over: no ownership, no terminator.
 #pragma once
 
 #include <stddef.h>
