@@ -66,19 +66,24 @@ DayNumber GetDayNumber(bool setMode) {
   return TodaysDayNumber();
 }
 
-// One "@set" line of the date: the variable's name and value, plain or zero-padded.
+// One "@set" line of the date: the variable's name and value, plain or zero-padded. The prefix's
+// size is a byte, so that a row takes two words on 32-bit platforms.
 enum class Field : uint8_t { kDay, kMonth, kYear };  // as WriteDate orders fields[]
 struct SetLine {
-  Text prefix;
+  template <size_t N>
+  constexpr SetLine(const char (&text)[N], Field shown, bool zeroPadded)
+      : prefix(text), prefixSize(N - 1), field(shown), padded(zeroPadded) {
+    static_assert(N - 1 <= UINT8_MAX, "a prefix's size fits its byte");
+  }
+  const char* prefix;
+  uint8_t prefixSize;
   Field field;
   bool padded;
 };
 constexpr SetLine kSetLines[] = {
-    {Literal("@set dd_="), Field::kDay, false},
-    {Literal("@set ddpad_="), Field::kDay, true},
-    {Literal("@set mm_="), Field::kMonth, false},
-    {Literal("@set mmpad_="), Field::kMonth, true},
-    {Literal("@set yyyy_="), Field::kYear, false},
+    {"@set dd_=", Field::kDay, false},  {"@set ddpad_=", Field::kDay, true},
+    {"@set mm_=", Field::kMonth, false}, {"@set mmpad_=", Field::kMonth, true},
+    {"@set yyyy_=", Field::kYear, false},
 };
 
 void WriteDate(DayNumber dayNumber, bool setMode) {
@@ -92,7 +97,7 @@ void WriteDate(DayNumber dayNumber, bool setMode) {
   }
   const int16_t fields[] = {date.day, date.month, date.year};
   for (const SetLine& line : kSetLines) {
-    WriteText(line.prefix);
+    WriteText(Text{line.prefix, line.prefixSize});
     const int16_t value = fields[static_cast<uint8_t>(line.field)];
     if (line.padded) {
       WritePadded(value);
