@@ -240,7 +240,7 @@ TEST(Programs, RefusedBeforeThe386) {
       setup.processor = processor;
       const dos::Outcome outcome = dos::Run(Program(program), setup);
       EXPECT_EQ(outcome.output, "Needs an 80386 or later\r\n") << program;
-      EXPECT_EQ(outcome.status, 254) << program;
+      EXPECT_EQ(outcome.status, NEEDS_386_STATUS) << program;
       EXPECT_TRUE(outcome.trouble.empty()) << program << ": " << Troubles(outcome);
     }
   }
