@@ -118,23 +118,36 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(TARGETS prendiva selkomar DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The copyright file names what the programs contain: the authors' work, and the C library where it
-# is linked in (doc/debian/copyright.LIBC), none where it is a shared library.
-set(copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright)
-if(link_static AND EXISTS ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
-  list(APPEND copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+# is linked in (doc/debian/copyright.LIBC), none where it is a shared library. Its Files paragraphs
+# name the source's files, as the copyright format has them; what a static C library adds to the
+# programs goes into the header paragraph, which speaks for the package as a whole: the first
+# paragraph of copyright.LIBC joins it, the rest (a licence of its own) follows the others.
+file(READ ${CMAKE_SOURCE_DIR}/doc/debian/copyright copyright_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/debian/copyright)
+set(libc_copyright ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+if(link_static AND EXISTS ${libc_copyright})
+  file(READ ${libc_copyright} libc_text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${libc_copyright})
+  string(FIND "${copyright_text}" "\n\n" header_end)
+  string(SUBSTRING "${copyright_text}" 0 ${header_end} header)
+  string(SUBSTRING "${copyright_text}" ${header_end} -1 paragraphs)
+  string(FIND "${libc_text}" "\n\n" libc_header_end)
+  if(libc_header_end EQUAL -1)
+    set(libc_header "${libc_text}")
+    set(libc_paragraphs "")
+  else()
+    string(SUBSTRING "${libc_text}" 0 ${libc_header_end} libc_header)
+    string(SUBSTRING "${libc_text}" ${libc_header_end} -1 libc_paragraphs)
+  endif()
+  string(STRIP "${libc_header}" libc_header)
+  string(STRIP "${libc_paragraphs}" libc_paragraphs)
+  set(copyright_text "${header}\n${libc_header}${paragraphs}")
+  if(libc_paragraphs)
+    string(APPEND copyright_text "\n${libc_paragraphs}\n")
+  endif()
 elseif(link_static)
   message(WARNING "doc/debian/copyright names no terms for ${DAYNUMBER_LIBC}, linked into the programs")
 endif()
-# Paragraphs apart by one blank line.
-set(copyright_text)
-foreach(part IN LISTS copyright_parts)
-  file(READ ${part} text)
-  if(copyright_text)
-    string(APPEND copyright_text "\n")
-  endif()
-  string(APPEND copyright_text "${text}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
-endforeach()
 set(DAYNUMBER_COPYRIGHT ${CMAKE_BINARY_DIR}/doc/copyright)
 daynumber_write_if_changed(${DAYNUMBER_COPYRIGHT} "${copyright_text}")
 install(FILES doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT} ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -143,12 +156,20 @@ add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
   VERBATIM)
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
-# control record declares no dependencies: static musl programs only.
+# control record declares no dependencies: static musl programs only; Built-Using names the musl
+# source package that they contain, as Debian policy (7.8) asks of statically linked libraries.
 # The package's architecture is the programs' processor, from the compiler's triplet: a cross build's
 # is not the build machine's.
 find_program(DAYNUMBER_DPKG_DEB dpkg-deb)
 find_program(DAYNUMBER_DPKG_ARCHITECTURE dpkg-architecture)
-if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCHITECTURE)
+find_program(DAYNUMBER_DPKG_QUERY dpkg-query)
+if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCHITECTURE AND DAYNUMBER_DPKG_QUERY)
+  # The package that holds the musl the programs link, and its source package's name and version.
+  execute_process(COMMAND ${DAYNUMBER_DPKG_QUERY} -S ${DAYNUMBER_MUSL_GCC_FILE} OUTPUT_VARIABLE musl_owner
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE ": .*" "" musl_package "${musl_owner}")
+  execute_process(COMMAND ${DAYNUMBER_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" ${musl_package}
+    OUTPUT_VARIABLE DAYNUMBER_BUILT_USING OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE triplet
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   # It warns that the triplet is not the build machine's compiler's, which is the point.
@@ -170,5 +191,5 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCH
   daynumber_release_artefact(deb ${deb_name})
   add_dependencies(deb source_date_epoch man_pages changelog)
 else()
-  message(STATUS "No Debian package target: it needs dpkg-deb, dpkg-architecture (dpkg-dev) and the programs linked statically with musl")
+  message(STATUS "No Debian package target: it needs dpkg-deb, dpkg-query, dpkg-architecture (dpkg-dev) and the programs linked statically with musl")
 endif()

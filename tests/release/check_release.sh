@@ -50,6 +50,9 @@ done
 debs=("$dist"/daynumber-tools_"$version"_*.deb)
 deb=$dist/daynumber-tools_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$deb" "$work/deb"
+# Debian policy 12.3: documentation over 4 KiB is compressed with gzip -9n, the copyright file never.
+large=$(cd "$work/deb/usr/share/doc/daynumber-tools" && find . -type f -size +4k ! -name copyright ! -name '*.gz' | tr '\n' ' ')
+check "${deb##*/} has no documentation over 4 KiB uncompressed${large:+: $large}" test -z "$large"
 # The Windows archives, one a processor, as the facts name them.
 read -r -a windows <<<"$(printf '%s\n' $artefacts | grep -x "$archive-WIN[0-9]*[.]zip" | tr '\n' ' ')"
 for zip in "$archive.zip" DAYNUM.ZIP "${windows[@]}"; do
@@ -94,7 +97,10 @@ for licence in "$archive.zip/LICENSE.TXT" DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT "${w
 done
 copyright=$work/deb/usr/share/doc/daynumber-tools/copyright
 check "the package's copyright file gives the licence" grep -q '^License: Expat$' "$copyright"
-check "the package's copyright file gives musl's" grep -q '^Copyright: 2005-2020 Rich Felker' "$copyright"
+check "the package's copyright file gives musl's" grep -q '^ *2005-2020 Rich Felker' "$copyright"
+check "the package's copyright file gives the Expat licence's text once" \
+  test "$(grep -c 'Permission is hereby granted' "$copyright")" = 1
+check "the package's copyright file names the source's files, not installed ones" sh -c '! grep -q "^Files: *usr/" "$1"' - "$copyright"
 
 # As dpkg-gencontrol counts, from the package's own listing: each file's size in KiB rounded up,
 # each folder 1 KiB.
@@ -104,6 +110,9 @@ installed_size() {
 }
 for package in "${debs[@]}"; do
   check "${package##*/}'s version is $version" test "$(dpkg-deb -f "$package" Version)" = "$version"
+  arch=$(dpkg-deb -f "$package" Architecture)
+  musl=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
+  check "${package##*/} names the musl it contains: Built-Using: $musl" test "$(dpkg-deb -f "$package" Built-Using)" = "$musl"
   installed=$(installed_size "$package")
   check "${package##*/}'s Installed-Size is $installed, what it installs" \
     test "$(dpkg-deb -f "$package" Installed-Size)" = "$installed"
