@@ -44,6 +44,8 @@ set(DAYNUMBER_RELEASE_PRESETS default dos windows windows32 linux-aarch64 linux-
 set(DAYNUMBER_RELEASE_DEB_ARCHITECTURES amd64 arm64 armhf i386)
 set(DAYNUMBER_WINDOWS_BITS_RELEASED 64 32)
 set(DAYNUMBER_TARBALL daynumber-tools-${DAYNUMBER_VERSION}.tar.gz)
+# Where the release is published, for the LSM record's Primary-site: the site and the folder.
+set(DAYNUMBER_PRIMARY_SITE "example.org /daynumber-tools/${DAYNUMBER_VERSION}")
 set(release_artefacts ${DAYNUMBER_ARCHIVE}.zip DAYNUM.ZIP)
 foreach(bits IN LISTS DAYNUMBER_WINDOWS_BITS_RELEASED)
   list(APPEND release_artefacts ${DAYNUMBER_ARCHIVE}-WIN${bits}.zip)
@@ -61,6 +63,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/release-facts.new
   "presets='${presets_words}'\n"
   "deb_architectures='${architectures_words}'\n"
   "tarball='${DAYNUMBER_TARBALL}'\n"
+  "primary_site='${DAYNUMBER_PRIMARY_SITE}'\n"
   "# Every artefact but the source tarball, which only a git clone makes, and SHA256SUMS.\n"
   "artefacts='${artefacts_words}'\n")
 file(COPY_FILE ${CMAKE_BINARY_DIR}/release-facts.new ${CMAKE_BINARY_DIR}/release-facts ONLY_IF_DIFFERENT)

@@ -71,6 +71,7 @@ lines=(
   "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME           ^$archive: .*, version $v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Version: *$v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Entered-date: *$released"$'\r$'
+  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Primary-site: *${primary_site//./\\.}"$'\r$'
   "$work/$archive.zip/CHANGES.TXT                ^daynumber-tools ($v) "
   "$work/DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT       ^daynumber-tools ($v) "
 )
