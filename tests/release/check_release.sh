@@ -65,8 +65,8 @@ check "the facts' release date is the changelog's top entry's, $released" test "
 
 # where                                        the line that must be there (a regular expression)
 lines=(
-  "$work/deb/usr/share/man/man1/prendiva.1.gz    ^[.]TH PRENDIVA 1 .* \"daynumber-tools $v\""
-  "$work/deb/usr/share/man/man1/selkomar.1.gz    ^[.]TH SELKOMAR 1 .* \"daynumber-tools $v\""
+  "$work/deb/usr/share/man/man1/prendiva.1.gz    ^[.]TH PRENDIVA 1 $released \"daynumber-tools $v\""
+  "$work/deb/usr/share/man/man1/selkomar.1.gz    ^[.]TH SELKOMAR 1 $released \"daynumber-tools $v\""
   "$work/$archive.zip/READ.ME                    ^$archive: .*, version $v"$'\r$'
   "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME           ^$archive: .*, version $v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Version: *$v"$'\r$'
