@@ -6,10 +6,14 @@
 # processors has 32 bits by default, and musl 64 always. The tests that read the clock get them too.
 add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
 
-add_library(platform_posix OBJECT platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp)
+include(GNUInstallDirs)
+set(posix_sources platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp)
+add_library(platform_posix OBJECT ${posix_sources})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
+# The help names the folder where the install puts the worked examples.
+target_compile_definitions(platform_posix PRIVATE DAYNUMBER_DOCDIR="${CMAKE_INSTALL_FULL_DOCDIR}")
 
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
@@ -80,7 +84,8 @@ endif()
 
 add_daynumber_program(prendiva date-to-daynumber platform_posix)
 add_daynumber_program(selkomar daynumber-to-date platform_posix)
-foreach(program prendiva selkomar)
+# How every POSIX program links, the package's own too.
+function(daynumber_posix_link program)
   target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro}
     $<$<BOOL:${DAYNUMBER_LINKER_AS_NEEDED}>:-Wl,--as-needed>)
   if(DAYNUMBER_LIBC STREQUAL "musl")
@@ -90,7 +95,9 @@ foreach(program prendiva selkomar)
     # The compilers' identification strings, from the C library's objects too, are of no use to a user.
     add_custom_command(TARGET ${program} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>)
   endif()
-endforeach()
+endfunction()
+daynumber_posix_link(prendiva)
+daynumber_posix_link(selkomar)
 if(link_static)
   message(STATUS "prendiva and selkomar: static, ${DAYNUMBER_LIBC}")
 else()
@@ -98,7 +105,6 @@ else()
 endif()
 # Man pages as Debian ships them: the version filled in, gzip -9n, so that the same sources give the
 # same bytes.
-include(GNUInstallDirs)
 set(man_pages)
 foreach(page date-to-daynumber/prendiva.1 daynumber-to-date/selkomar.1)
   get_filename_component(name ${page} NAME)
@@ -176,12 +182,31 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCH
   execute_process(COMMAND ${DAYNUMBER_DPKG_ARCHITECTURE} -t ${triplet} -qDEB_HOST_ARCH
     OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   configure_file(doc/debian/control.in ${CMAKE_BINARY_DIR}/deb/control @ONLY)
+  # The package installs under /usr whatever this build's prefix: where that is not /usr, it gets
+  # programs of its own (build/package/) whose help names the package's documentation folder.
+  set(package_docdir /usr/${CMAKE_INSTALL_DOCDIR})
+  set(package_programs)
+  if(NOT CMAKE_INSTALL_FULL_DOCDIR STREQUAL package_docdir)
+    add_library(platform_posix_package OBJECT EXCLUDE_FROM_ALL ${posix_sources})
+    target_include_directories(platform_posix_package PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(platform_posix_package PRIVATE $<TARGET_PROPERTY:platform_posix,COMPILE_OPTIONS>)
+    target_compile_definitions(platform_posix_package PRIVATE DAYNUMBER_DOCDIR="${package_docdir}")
+    foreach(program prendiva selkomar)
+      get_target_property(entry ${program} SOURCES)
+      add_executable(${program}_package EXCLUDE_FROM_ALL ${entry})
+      target_link_libraries(${program}_package PRIVATE shared_code platform_posix_package)
+      set_target_properties(${program}_package PROPERTIES OUTPUT_NAME ${program}
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+      daynumber_posix_link(${program}_package)
+      list(APPEND package_programs $<TARGET_FILE:${program}_package>)
+    endforeach()
+  endif()
   set(DAYNUMBER_DEB ${CMAKE_BINARY_DIR}/daynumber-tools_${DAYNUMBER_VERSION}_${DAYNUMBER_DEB_ARCHITECTURE}.deb)
   add_custom_command(OUTPUT ${DAYNUMBER_DEB}
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/stage/deb
             ${CMAKE_BINARY_DIR}/deb/control ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
-            ${DAYNUMBER_DEB}
-    DEPENDS prendiva selkomar ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
+            ${DAYNUMBER_DEB} "${CMAKE_STRIP}" ${package_programs}
+    DEPENDS prendiva selkomar ${package_programs} ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
             ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT}
             ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
             ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_BINARY_DIR}/cmake_install.cmake

@@ -77,6 +77,7 @@ std::string ExamplesPlace(const std::string& path, const std::string& platform) 
     if (line.rfind(directive, 0) != 0) continue;
     std::string place = line.substr(directive.size());
     ReplaceAll(&place, "{archive}", DAYNUMBER_ARCHIVE);
+    ReplaceAll(&place, "{docdir}", DAYNUMBER_DOCDIR);
     return place;
   }
   throw std::runtime_error(path + ": no line \"" + directive + "\"");

@@ -35,6 +35,8 @@ check "the private database has it" sh -c "dpkg-query --admindir='$admin' -W day
 check "prendiva installed" test "$($emulator "$root/usr/bin/prendiva" 25 1 2009)" = 2454857
 # shellcheck disable=SC2086
 check "selkomar installed" test "$($emulator "$root/usr/bin/selkomar" 2454857)" = 20090125
+check "the help names the package's documentation folder" \
+  sh -c '$1 "$2" --help | grep -qx "Examples: EXAMPLES.TXT in /usr/share/doc/daynumber-tools"' - "$emulator" "$root/usr/bin/selkomar"
 check "man page found by man" sh -c "MANPATH='$root/usr/share/man' MANWIDTH=80 man -P cat selkomar 2>/dev/null | grep -q 'day number'"
 check "EXAMPLES.TXT in the documentation, compressed (over 4 KiB)" \
   sh -c 'gzip -dc "$1" | cmp -s - "$2"' - "$root/usr/share/doc/daynumber-tools/EXAMPLES.TXT.gz" "$(dirname "$0")/../../doc/EXAMPLES.TXT"
