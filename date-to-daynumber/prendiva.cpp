@@ -20,7 +20,7 @@ struct Range {
 
 constexpr Range kDayRange = {1, 31};
 constexpr Range kMonthRange = {1, 12};
-constexpr Range kYearRange = {1500, 9999};
+constexpr Range kYearRange = {kFirstYear, kLastYear};
 
 void ShowUsage() {
   WriteDrawingLines(Literal(

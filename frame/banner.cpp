@@ -33,11 +33,21 @@ Text ContactLine() { return Literal("Issues: the project's tracker"); }
 void WriteExamplesLine() {
   WriteText(Literal("Examples: EXAMPLES.TXT in "));
   WriteLine(platform::ExamplesPlace());
+  // A GNU help lists the long options it reads.
+  if (platform::LongOptions()) {
+    WriteLine(Literal("      --help     this help screen"));
+    WriteLine(Literal("      --version  the program's version and licence"));
+  }
 }
 
+// As GNU programs write it: name, package and version, the copyright, the licence, no warranty.
 void ShowVersion(Text programName) {
   WriteText(programName);
   WriteLine(Literal(" (daynumber-tools) " DAYNUMBER_VERSION));
+  WriteLine(Literal(DAYNUMBER_COPYRIGHT));
+  WriteLine(Literal("License MIT <https://opensource.org/licenses/MIT>."));
+  WriteLine(Literal("This is free software: you are free to change and redistribute it."));
+  WriteLine(Literal("There is NO WARRANTY, to the extent permitted by law."));
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {

@@ -27,8 +27,8 @@ bool NextPositional(ArgumentWalk* walk, Text* argument);
 
 struct Options {
   bool setMode;
-  bool helpWanted;
-  bool versionWanted;  // --version, where the platform reads its long options
+  bool helpWanted;     // the help (/?, /h, --help) came before any --version
+  bool versionWanted;  // --version, where the platform reads its long options, came before the help
 };
 using ShowUsageFunction = void (*)();
 // Returns only when every argument that begins with a slash is an accepted option.
@@ -58,7 +58,8 @@ Text ContactLine();
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
 // Where the worked examples are, as the platform names it.
 void WriteExamplesLine();
-// The --version line: the program's name, the package and the version.
+// What --version writes: the program's name, the package and the version, the copyright and the
+// licence.
 void ShowVersion(Text programName);
 void Beep();
 

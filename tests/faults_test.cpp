@@ -272,6 +272,7 @@ TEST(HeldOutput, FollowsStandardOutputAlone) {
     setup.pieces = run.arguments;
     setup.lineEnd = platform::LineEnd::kLf;
     setup.drawing = platform::Drawing::kUtf8;
+    setup.longOptions = true;
     const fake::Program program = std::string(run.program) == "prendiva" ? prendiva::Run : selkomar::Run;
     const long perText = fake::Run(program, setup).writes;
     for (const auto& row : rows) {
