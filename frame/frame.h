@@ -27,8 +27,8 @@ bool NextPositional(ArgumentWalk* walk, Text* argument);
 
 struct Options {
   bool setMode;
-  bool helpWanted;     // the help (/?, /h, --help) came before any --version
-  bool versionWanted;  // --version, where the platform reads its long options, came before the help
+  bool helpWanted;     // /?, /h, --help
+  bool versionWanted;  // --version, where the platform reads its long options, before any help: it wins
 };
 using ShowUsageFunction = void (*)();
 // Returns only when every argument that begins with a slash is an accepted option.
