@@ -59,9 +59,9 @@ unexampled() {
 
 # Every number that stands as a number, signed or grouped with commas or points (-1073741510,
 # 30,944, 2.0): the values a claim must account for. Digits inside a name (x86, KERNEL32, DAYNUM10,
-# 64-bit, 8.3) are a name's.
+# 64-bit, 8.3) are a name's, and so is a manual section (date(1)).
 stated_values() {
-  perl -ne 'while (/(?<![A-Za-z0-9_])(?<![A-Za-z0-9_][-.])(-?[0-9]+(?:[.,][0-9]+)*)(?![A-Za-z0-9_])(?!-[A-Za-z0-9])/g) {
+  perl -pe 's/[A-Za-z_]+\([0-9]\)//g' | perl -ne 'while (/(?<![A-Za-z0-9_])(?<![A-Za-z0-9_][-.])(-?[0-9]+(?:[.,][0-9]+)*)(?![.,]?[A-Za-z0-9_])(?!-[A-Za-z0-9])/g) {
               print "$1\n" }'
 }
 
