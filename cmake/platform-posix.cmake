@@ -7,7 +7,7 @@
 add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
 
 include(GNUInstallDirs)
-set(posix_sources platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp)
+set(posix_sources platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp platform/zone_reader.cpp)
 add_library(platform_posix OBJECT ${posix_sources})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti

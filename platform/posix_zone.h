@@ -1,26 +1,20 @@
-// POSIX: which zone file the C library reads for TZ, and whether its bytes are safe for it to read.
+// POSIX: where today's zone comes from, as tzcode and glibc find it; no platform calls, so that the
+// tests drive it directly.
 #pragma once
-
-#include <stddef.h>
 
 namespace zone {
 
-// Where TZ sends the C library, as musl decides it: a file by its path, a name to look up in each of
-// kFolders in turn, or neither (a rule such as "CET-1CEST,M3.5.0,M10.5.0/3", or a TZ it refuses).
-struct Lookup {
-  const char* path;  // "/etc/localtime" where TZ is unset or empty
-  const char* name;  // after each folder of kFolders, the first of which holds a file
+// The zone for TZ's value, TZDIR's (each null where unset) and a set-user-ID run (secure): a file,
+// named by its path or by a name under a folder, and failing that a rule; neither is UTC.
+struct Source {
+  const char* folder;  // the name's folder, or null where the name is the path itself
+  const char* name;    // the file, or null for none
+  const char* rule;    // the rule where no sound file can be read, or null for none
 };
-constexpr const char* kFolders[] = {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"};
 
-// tz is TZ's value or null; secure, a set-user-ID run, where only /etc/localtime and the folders count.
-Lookup LookUp(const char* tz, bool secure);
+// The folder of the system's zone files, where TZDIR does not name one.
+constexpr const char* kZoneFolder = "/usr/share/zoneinfo";
 
-// A TZif file whose every count fits its length and whose every index points inside: versions 1
-// and 2 and later, the version 1 block read too, the footer a well-formed rule or empty.
-bool IsSound(const unsigned char* bytes, size_t size);
-
-// A POSIX TZ rule, as a footer holds it: "std offset [dst [offset] [,start[/time],end[/time]]]".
-bool IsSoundRule(const char* rule, size_t size);
+Source Find(const char* tz, const char* tzdir, bool secure);
 
 }  // namespace zone

@@ -42,6 +42,18 @@ inline std::string File(const Zone& zone) {
   return Block(zone.version, 4) + Block(zone.version, 8) + "\n" + zone.footer + "\n";
 }
 
+// A version 2 file of one type and no transitions, the type at `offset` seconds and the footer as given.
+inline std::string OneType(int32_t offset, const std::string& footer) {
+  std::string block;
+  for (const int timeSize : {4, 8}) {
+    (void)timeSize;
+    block += "TZif2" + std::string(15, '\0');
+    for (const uint32_t count : {0u, 0u, 0u, 0u, 1u, 4u}) block += Big(count, 4);
+    block += Big(static_cast<uint32_t>(offset), 4) + std::string("\0\0", 2) + std::string("ABC\0", 4);
+  }
+  return block + "\n" + footer + "\n";
+}
+
 // The file with the 32-bit count at `at` set to value; the counts of each header start 20 bytes in.
 inline std::string WithCount(std::string file, size_t at, uint32_t value) { return file.replace(at, 4, Big(value, 4)); }
 

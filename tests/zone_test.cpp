@@ -1,6 +1,10 @@
-// Today's date from the real binaries with zone files sound and broken: named by TZ, bound over
-// /etc/localtime in a private mount namespace, and changed while the C library reads it.
+// Today's date from the real binaries with zone files sound and broken: named by TZ (with and without
+// TZDIR, by path and by name, a FIFO, a directory, a device, a loop), bound over /etc/localtime in a
+// private mount namespace, changed while the program reads it; and the system calls it makes for it.
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/user.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -141,7 +146,10 @@ std::vector<ZoneRow> ZoneRows() {
       {"a huge type count in the 64-bit block", zone_files::WithCount(v2, second + 36, 0x10000000), false},
       {"a huge leap count, 2^32 bytes of them", zone_files::WithCount(v2, 28, 0x20000000), false},
       {"a type index past the types", zone_files::WithByte(v2, second + 44 + 16, 100), false},
-      {"a version 1 file ending in a newline", File({'\0', ""}) + "\n", false},
+      {"a version 1 file ending in a newline", File({'\0', ""}) + "\n", true},
+      {"a version 1 file, no footer", File({'\0', ""}), true},
+      {"followed by zeros past 64 KiB", v2 + std::string(70000, '\0'), true},
+      {"a footer without its end", v2.substr(0, v2.size() - 1), false},
   };
   // The system's own files, where it has them.
   for (const char* name : {"Etc/GMT-14", "Etc/GMT+12"}) {
@@ -179,6 +187,123 @@ TEST(ZoneFiles, BoundOverEtcLocaltime) {
     boundFile = folder.Written("bound" + std::to_string(index++), row.bytes);
     ExpectToday([&] { return BothPrograms(launch); }, row.sound ? boundFile : "", row.what);
   }
+  // No regular file there: UTC, at once.
+  const std::string fifo = folder.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& special : {fifo, std::string("/dev/zero")}) {
+    boundFile = special;
+    ExpectToday([&] { return BothPrograms(launch); }, "", special);
+  }
+}
+
+std::string childFolder;  // TZDIR for the programs, or unset where empty
+void SetZoneAndFolder() {
+  SetZone();
+  if (childFolder.empty()) {
+    unsetenv("TZDIR");
+  } else {
+    setenv("TZDIR", childFolder.c_str(), 1);
+  }
+}
+
+// Where TZ and TZDIR send the programs, as glibc and tzcode find the zone: the answer is the zone of
+// a file (its path), a rule, or UTC ("").
+TEST(ZoneFiles, FoundAsTheReferenceReadersFindThem) {
+  const Folder folder;
+  const std::string plus14 = folder.Written("plus14", File({'2', "<+14>-14"}));
+  const std::string minus12 = folder.Written("minus12", File({'2', "<-12>12"}));
+  std::filesystem::create_directory(folder.path + "/sub");
+  folder.Written("sub/plus14", File({'2', "<+14>-14"}));
+  folder.Written("a,b", File({'2', "<+14>-14"}));
+  folder.Written("cut", File({'2', "<+14>-14"}).substr(0, 60));
+  const std::string longest(255, 'n');
+  folder.Written(longest, File({'2', "<+14>-14"}));
+  const std::string locked = folder.Written("locked", File({'2', "<+14>-14"}));
+  chmod(locked.c_str(), 0);
+  const bool lockedReadable = access(locked.c_str(), R_OK) == 0;  // as root
+  ASSERT_EQ(mkfifo((folder.path + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path + "/dir");
+  std::filesystem::create_symlink("loop", folder.path + "/loop");
+  const std::string system = "/usr/share/zoneinfo/";
+  const bool systemZones = std::filesystem::exists(system + "Japan");
+  const struct {
+    std::string tz;
+    bool tzdir;         // TZDIR set to the test's folder
+    std::string zone;   // the file or rule that gives the date; "" UTC
+  } rows[] = {
+      {plus14, false, plus14},
+      {":" + plus14, false, plus14},
+      {"plus14", true, plus14},
+      {":plus14", true, plus14},
+      {"sub/plus14", true, plus14},
+      {"./sub/plus14", true, plus14},  // under TZDIR, not the working folder
+      {"sub/../minus12", true, minus12},
+      {folder.path + "/a,b", false, plus14},
+      {"a,b", true, plus14},
+      {longest, true, plus14},
+      {std::string(4096, 'n'), true, ""},
+      {folder.path + "/" + std::string(4100, 'n'), false, ""},
+      {"cut", true, ""},
+      {folder.path + "/cut", false, ""},
+      {"locked", true, lockedReadable ? plus14 : ""},
+      {"fifo", true, ""},
+      {"dir", true, ""},
+      {"/dev/zero", false, ""},
+      {"loop", true, ""},
+      {"missing", true, ""},
+      {"", false, ""},
+      {"<-12>12", true, "<-12>12"},  // no such file: the rule
+      {"EST5EDT", true, "EST5EDT"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", false, "CET-1CEST,M3.5.0,M10.5.0/3"},
+      {systemZones ? "Japan" : "", false, systemZones ? system + "Japan" : ""},
+      {systemZones ? "NZ" : "", false, systemZones ? system + "NZ" : ""},
+      {systemZones ? "EST5EDT" : "", false, systemZones ? system + "EST5EDT" : ""},
+      {systemZones ? "right/Asia/Tokyo" : "", false, systemZones ? system + "right/Asia/Tokyo" : ""},
+      {systemZones ? "posix/Pacific/Kiritimati" : "", false, systemZones ? system + "Pacific/Kiritimati" : ""},
+  };
+  const process::Launch launch{{}, SetZoneAndFolder};
+  for (const auto& row : rows) {
+    childZone = row.tz;
+    childFolder = row.tzdir ? folder.path : "";
+    const std::string shown = row.tz.substr(0, 60) + (row.tzdir ? ", TZDIR set" : "");
+    // An empty TZ is set, not unset: the programs give UTC for it.
+    const process::Launch empty{{}, [] { setenv("TZ", "", 1); unsetenv("TZDIR"); }};
+    ExpectToday([&] { return BothPrograms(row.tz.empty() ? empty : launch); }, row.zone, shown);
+  }
+  childFolder.clear();
+}
+
+// The zone costs an open, an fstat, a read and a close, and nothing else: no mapping, no signal handlers.
+TEST(ZoneFiles, ReadWithFourSystemCalls) {
+  if (!process::StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const Folder folder;
+  const std::string path = folder.Written("zone", File({'2', "CET-1CEST,M3.5.0,M10.5.0/3"}));
+  const std::string trace = folder.path + "/trace";
+  childZone = path;
+  const process::Launch launch{{"strace", "-qq", "-o", trace}, SetZone};
+  for (const char* program : {"prendiva", "selkomar"}) {
+    const std::vector<std::string> arguments =
+        std::string(program) == "prendiva" ? std::vector<std::string>{} : std::vector<std::string>{"/set"};
+    ASSERT_EQ(process::RunCaptured(program, arguments, launch).status, 0);
+    std::ifstream in(trace);
+    std::vector<std::string> calls;
+    std::string opening;
+    bool open = false;
+    for (std::string line; std::getline(in, line);) {
+      if (!open && line.find(path) != std::string::npos) {
+        open = true;
+        opening = line;
+      }
+      if (open) calls.push_back(line.substr(0, line.find('(')));
+      if (open && line.compare(0, 6, "close(") == 0) break;
+    }
+    ASSERT_EQ(calls.size(), 4u) << program;
+    EXPECT_TRUE(calls[0] == "open" || calls[0] == "openat") << calls[0];
+    EXPECT_TRUE(calls[1] == "fstat" || calls[1] == "newfstatat" || calls[1] == "statx") << calls[1];
+    EXPECT_EQ(calls[2], "read");
+    EXPECT_EQ(calls[3], "close");
+    EXPECT_NE(opening.find("O_NONBLOCK"), std::string::npos) << opening;
+  }
 }
 
 #if defined(__x86_64__)
@@ -187,18 +312,58 @@ void SetZoneAndTrace() {
   ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
 }
 
-// A sound file changed after the program has checked it, before or after the C library maps it
-// (rewritten in place with a broken one, cut to nothing): the C library's read faults, and the
-// program gives the date in UTC.
+// Whether the call now ending opened the zone file: its path in the child's memory.
+bool OpensZone(pid_t pid, const user_regs_struct& registers, const std::string& path) {
+  const long call = static_cast<long>(registers.orig_rax);
+  if (call != SYS_open && call != SYS_openat) return false;
+  unsigned long long at = call == SYS_open ? registers.rdi : registers.rsi;
+  std::string name;
+  for (;;) {
+    errno = 0;
+    const long word = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(at), nullptr);
+    if (errno != 0) return false;
+    for (size_t i = 0; i < sizeof word; ++i) {
+      const char c = static_cast<char>(word >> (8 * i));
+      if (c == '\0') return name == path;
+      name += c;
+    }
+    at += sizeof word;
+  }
+}
+
+// The traced child on to the end of its open of the zone file, or of the fstat after it.
+bool TraceToZoneCall(pid_t pid, const std::string& path, bool fstat) {
+  int status;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool opened = false;
+  for (bool entering = true;; entering = !entering) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) return false;
+    if (entering) continue;
+    struct user_regs_struct registers;
+    ptrace(PTRACE_GETREGS, pid, nullptr, &registers);
+    if (!opened && OpensZone(pid, registers, path)) {
+      if (!fstat) return true;
+      opened = true;
+    } else if (opened) {
+      return true;  // the call after the open, the fstat
+    }
+  }
+}
+
+// A sound file changed after the program has opened it or looked at its size: cut to nothing,
+// rewritten shorter with a broken one. The program reads only what is there: the date in UTC.
 TEST(ZoneFiles, ChangedWhileRead) {
   if (!process::StraceWorks()) GTEST_SKIP() << "ptrace is denied here";
   const struct {
     const char* what;
-    long call;  // the change comes as the program's first call of this ends
+    bool afterFstat;
     std::string bytes;
   } rows[] = {
-      {"rewritten with a broken file after the check", SYS_read, zone_files::kHugeTimesV2},
-      {"cut to nothing once mapped", SYS_mmap, ""},
+      {"cut to nothing once opened", false, ""},
+      {"rewritten with a broken file after its size was taken", true, zone_files::kHugeTimesV2},
+      {"cut short after its size was taken", true, File({'2', "<+14>-14"}).substr(0, 100)},
   };
   const Folder folder;
   const process::Launch launch{{}, SetZoneAndTrace};
@@ -213,7 +378,7 @@ TEST(ZoneFiles, ChangedWhileRead) {
                                                                                    : std::vector<std::string>{"/set"};
       const pid_t pid = process::Start(program, arguments, pipeFds[1], launch);
       close(pipeFds[1]);
-      ASSERT_TRUE(process::TraceToEndOfCall(pid, row.call, 1));
+      ASSERT_TRUE(TraceToZoneCall(pid, path, row.afterFstat));
       folder.Written("changing", row.bytes);
       ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
       const std::string output = process::ReadAll(pipeFds[0]);
