@@ -68,6 +68,20 @@ for run in ./minimal "${runs[@]}"; do
   printf '%-34s %12s %12s %7s\n' "$name" "$count" "$time" "$(awk -v a="$time" -v b="$floorTime" 'BEGIN { printf "%.2f", a / b }')"
 done
 
+# Today's date in a zone, as a batch job's environment has it: 50 variables, TZ among them. The zone
+# costs at most 8,000 instructions in all (TZ=Europe/Berlin): the script ends with status 1 above it.
+echo
+zoneVariables=()
+for i in $(seq 1 49); do zoneVariables+=("VARIABLE_$i=value of variable $i"); done
+over=0
+printf '%-50s %12s\n' "prendiva, 50 environment variables" instructions
+for zone in Europe/Berlin right/Europe/Berlin UTC0 "(unset: /etc/localtime)"; do
+  if [ "${zone#(}" = "$zone" ]; then setting=("TZ=$zone"); else setting=("TZ_UNSET=1"); fi
+  count=$(clean=(env -i "${zoneVariables[@]}" "${setting[@]}"); instructions ./prendiva)
+  printf '%-50s %12s\n' "  TZ=$zone" "$count"
+  if [ "$zone" = Europe/Berlin ] && [ "$count" -gt 8000 ]; then over=1; fi
+done
+
 echo
 echo "sizes in bytes (the native programs also stripped, as installed from the package):"
 for file in bare minimal prendiva selkomar; do
@@ -78,4 +92,5 @@ cd "$root"
 for file in build/windows/prendiva.exe build/windows/selkomar.exe build/dos/PRENDIVA.COM build/dos/SELKOMAR.COM; do
   [ -f "$file" ] && printf '  %-32s %8s\n' "$file" "$(stat -c %s "$file")"
 done
+[ "$over" = 0 ] || { echo "prendiva with TZ=Europe/Berlin is over 8,000 instructions" >&2; exit 1; }
 exit 0

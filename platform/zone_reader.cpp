@@ -295,9 +295,9 @@ bool OffsetInFile(const unsigned char* bytes, size_t size, int64_t at, int64_t* 
   bool hasRule = false;
   if (version == 2) {
     if (!ReadBlock(bytes, size, block.end, 8, &block)) return false;
-    // "\n" rule "\n", the rule possibly empty; a file may end with no footer at all.
-    if (block.end < size) {
-      if (bytes[block.end] != '\n') return false;
+    // "\n" rule "\n", the rule possibly empty; a file with no footer Python and glibc refuse too.
+    {
+      if (block.end == size || bytes[block.end] != '\n') return false;
       const char* rule_text = reinterpret_cast<const char*>(bytes + block.end + 1);
       const char* line_end = rule_text;
       const char* const end = reinterpret_cast<const char*>(bytes + size);
@@ -322,7 +322,9 @@ bool OffsetInFile(const unsigned char* bytes, size_t size, int64_t at, int64_t* 
     uint64_t type = 0;
     while (type < block.n.types && block.types[type * 6 + 4] != 0) ++type;
     local = TypeOffset(block, type < block.n.types ? type : block.typeOfTime[0]);
-  } else if (hasRule && (block.n.times == 0 || at > previous)) {
+  } else if (hasRule && (block.n.times == 0 || at >= previous)) {
+    // From the last transition on, the footer (RFC 8536, glibc; zoneinfo keeps the last type at the
+    // instant itself and, where the footer is a fixed offset, after it too).
     local = RuleOffset(rule, at);
   } else if (block.n.times == 0) {
     local = TypeOffset(block, block.n.types - 1);

@@ -195,7 +195,6 @@ TEST(ZoneRule, MalformedOnes) {
 TEST(ZoneFile, TypesFooterAndLeapSecondsAsTheReferencesTakeThem) {
   const std::string v2 = File({'2', "<+14>-14"});
   const std::string v1 = File({'\0', ""});
-  const std::string noFooter = v2.substr(0, Version1Size() + Block('2', 8).size());
   const struct {
     const char* what;
     std::string bytes;
@@ -205,7 +204,7 @@ TEST(ZoneFile, TypesFooterAndLeapSecondsAsTheReferencesTakeThem) {
       {"before the first transition: the first standard type", v2, 0, 3600},
       {"at the first transition", v2, 0x10000000, 7200},
       {"before the last", v2, 0x1FFFFFFF, 7200},
-      {"at the last", v2, 0x20000000, 3600},
+      {"at the last: the footer", v2, 0x20000000, 50400},
       {"after the last: the footer", v2, 0x20000001, 50400},
       {"at the leap second: its correction", v2, 0x30000000, 50399},
       {"before the leap second", v2, 0x2FFFFFFF, 50400},
@@ -214,7 +213,6 @@ TEST(ZoneFile, TypesFooterAndLeapSecondsAsTheReferencesTakeThem) {
       {"a later version, read as 4", File({'7', "<-12>12"}), 0x20000001, -43200},
       {"a footer with DST", File({'2', "EST5EDT,M3.2.0,M11.1.0"}), 0x20000001, -18000},
       {"an empty footer: the last type", File({'2', ""}), 0x20000001, 3600},
-      {"no footer: the last type", noFooter, 0x20000001, 3600},
       {"version 1: the last type", v1, 0x20000001, 3600},
       {"version 1 at its leap second", v1, 0x30000000, 3599},
       {"bytes after the footer", v2 + std::string(70000, '\0'), 0x20000001, 50400},
@@ -262,6 +260,7 @@ TEST(ZoneFile, UnsoundWhereACountOrIndexPointsOutsideOrAnOrderIsBroken) {
       {"an abbreviation past the characters", WithByte(v2, v2Data + 18 + 5, 9)},
       {"the 64-bit block's header missing", WithByte(v2, second, 'X')},
       {"version 2 without the 64-bit block", Block('2', 4)},
+      {"version 2 without a footer", v2.substr(0, second + Block('2', 8).size())},
       {"a footer without its end", v2.substr(0, v2.size() - 1)},
       {"a footer not after a newline", v2.substr(0, v2.size() - 1 - 27) + "xCET-1CEST,M3.5.0,M10.5.0/3\n"},
       {"a footer of one newline", v2.substr(0, second + Block('2', 8).size()) + "\n"},
@@ -280,16 +279,15 @@ std::vector<std::string> RealFiles() {
   return files;
 }
 
-// Cut anywhere, a file is unsound, but for a version 2 file cut just before its footer, which may be
-// left out; a version 2 file read as version 1 gives the same answers within 32-bit times.
+// Cut anywhere, a file is unsound; a version 2 file read as version 1 (its first block alone, the
+// version byte NUL) gives the same answers within 32-bit times.
 TEST(ZoneFile, RealFilesCutAnywhereAndReadAsVersion1) {
   const std::vector<std::string> files = RealFiles();
   if (files.empty()) GTEST_SKIP() << "no time-zone data in /usr/share/zoneinfo";
   for (const std::string& whole : files) {
     const uint64_t first = zone::BytesWanted(reinterpret_cast<const unsigned char*>(whole.data()), 44);
-    const uint64_t footer = zone::BytesWanted(reinterpret_cast<const unsigned char*>(whole.data()), whole.size()) - 1024;
     for (size_t size = 0; size < whole.size(); ++size) {
-      EXPECT_EQ(Sound(whole.substr(0, size)), size == footer) << size << " of " << whole.size() << " bytes";
+      EXPECT_FALSE(Sound(whole.substr(0, size))) << size << " of " << whole.size() << " bytes";
     }
     const std::string version1 = WithByte(whole.substr(0, first), 4, '\0');
     for (int64_t at = INT32_MIN; at < INT32_MAX - 86400 * 61; at += 86400 * 61 + 3607) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,32 +59,59 @@ Answer ReaderAt(const std::string& bytes, long long seconds, bool* sound) {
   return Answer{offset, date.year * 10000 + date.month * 100 + date.day};
 }
 
-TEST(ZoneOracle, EverySystemFileAtItsTransitionsItsMidnightsAndOverTwoCenturies) {
-  if (!std::filesystem::is_directory(kZones)) GTEST_SKIP() << "no time-zone data in " << kZones;
-  const std::string command = std::string("python3 ") + ORACLE_SCRIPT + " " + kZones;
+// What one run of the oracle over a folder found.
+struct Tally {
+  long long files = 0, leapFiles = 0, instants = 0, wrong = 0;
+  long long refused = 0;        // by zoneinfo, and by the reader too
+  long long refusedByUs = 0;    // by the reader only: files that break a rule of RFC 8536 zoneinfo does not check
+  long long acceptedByUs = 0;   // by the reader only
+  std::string acceptedNames;
+};
+
+// The oracle over every file under folder; each instant's offset and local date compared.
+Tally Compare(const std::string& folder, const char* options = "") {
+  Tally tally;
+  // Debian's python3 where it is there, as users have it.
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3 " : "python3 ";
+  const std::string command = python + std::string(ORACLE_SCRIPT) + " " + folder + options;
   FILE* oracle = popen(command.c_str(), "r");
-  ASSERT_NE(oracle, nullptr);
+  if (oracle == nullptr) {
+    ADD_FAILURE() << command;
+    return tally;
+  }
   const char* const savedZone = getenv("TZ");
   const std::string original = savedZone != nullptr ? savedZone : "";
   std::string path, bytes;
-  bool leaps = false;
-  long long files = 0, leapFiles = 0, instants = 0, wrong = 0;
+  bool leaps = false, counted = false;
   char line[4200];
   while (fgets(line, sizeof line, oracle) != nullptr) {
-    if (line[0] == 'F') {
-      char* end = strrchr(line, ' ');
-      ASSERT_NE(end, nullptr) << line;
-      leaps = end[1] == '1';
+    if (line[0] == 'F' || line[0] == 'R') {
+      char* end = line[0] == 'F' ? strrchr(line, ' ') : line + strlen(line) - 1;
       path.assign(line + 2, end);
       bytes = Contents(path);
-      ++files;
+      bool sound;
+      ReaderAt(bytes, 0, &sound);
+      if (line[0] == 'R') {
+        if (sound) {
+          ++tally.acceptedByUs;
+          tally.acceptedNames += " " + path.substr(path.rfind('/') + 1);
+        } else {
+          ++tally.refused;
+        }
+        continue;
+      }
+      ++tally.files;
+      counted = sound;
+      if (!sound) ++tally.refusedByUs;
+      leaps = end[1] == '1';
       if (leaps) {
-        ++leapFiles;
+        ++tally.leapFiles;
         setenv("TZ", path.c_str(), 1);
         tzset();
       }
       continue;
     }
+    if (!counted) continue;
     char* rest;
     const long long seconds = strtoll(line, &rest, 10);
     Answer expected;
@@ -95,9 +123,9 @@ TEST(ZoneOracle, EverySystemFileAtItsTransitionsItsMidnightsAndOverTwoCenturies)
     }
     bool sound;
     const Answer got = ReaderAt(bytes, seconds, &sound);
-    ++instants;
+    ++tally.instants;
     if (!sound || got.offset != expected.offset || got.date != expected.date) {
-      if (++wrong <= 40) {
+      if (++tally.wrong <= 40) {
         ADD_FAILURE() << path << " at " << seconds << ": " << (sound ? "" : "unsound, ") << "offset " << got.offset
                       << ", " << got.date << "; the reference " << expected.offset << ", " << expected.date;
       }
@@ -110,9 +138,77 @@ TEST(ZoneOracle, EverySystemFileAtItsTransitionsItsMidnightsAndOverTwoCenturies)
     unsetenv("TZ");
   }
   tzset();
-  EXPECT_EQ(wrong, 0) << "of " << instants << " instants";
-  EXPECT_GT(files, 0);
-  printf("%lld files (%lld with leap seconds, against glibc), %lld instants\n", files, leapFiles, instants);
+  return tally;
+}
+
+TEST(ZoneOracle, EverySystemFileAtItsTransitionsItsMidnightsAndOverTwoCenturies) {
+  if (!std::filesystem::is_directory(kZones)) GTEST_SKIP() << "no time-zone data in " << kZones;
+  const Tally tally = Compare(kZones);
+  EXPECT_EQ(tally.wrong, 0) << "of " << tally.instants << " instants";
+  EXPECT_EQ(tally.refusedByUs + tally.acceptedByUs + tally.refused, 0) << tally.acceptedNames;
+  EXPECT_GT(tally.files, 0);
+  printf("%lld files (%lld with leap seconds, against glibc), %lld instants\n", tally.files, tally.leapFiles,
+         tally.instants);
+}
+
+std::string WithCount(std::string file, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  return file;
+}
+uint32_t CountAt(const std::string& file, size_t at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(file[at + i]);
+  return value;
+}
+
+// Real files damaged as a fuzzer would: each count of the 64-bit header one more, one less and zero,
+// version bytes, other footers, a type out of range. Where zoneinfo reads the result, the reader
+// gives its answers, and glibc's where zoneinfo parts from glibc and RFC 8536 (a footer that the last
+// type does not match); where zoneinfo refuses it, so does the reader. The reader refuses more only
+// what breaks RFC 8536 (a version byte of '1', a footer that is no rule).
+TEST(ZoneOracle, DamagedFilesAsZoneinfoReadsThem) {
+  if (!std::filesystem::is_directory(kZones)) GTEST_SKIP() << "no time-zone data in " << kZones;
+  std::string folder = testing::TempDir() + "daynumber-damaged-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  int made = 0;
+  const auto write = [&](const std::string& bytes, const char* suffix = "") {
+    std::ofstream(folder + "/" + std::to_string(made++) + suffix, std::ios::binary) << bytes;
+  };
+  for (const char* name : {"Europe/Berlin", "America/Sao_Paulo", "Australia/Lord_Howe", "Pacific/Apia", "Asia/Tehran",
+                           "America/Godthab", "Africa/Casablanca"}) {
+    const std::string whole = Contents(std::string(kZones) + "/" + name);
+    if (whole.size() < 44) continue;
+    const size_t second = 44 + CountAt(whole, 32) * 5 + CountAt(whole, 36) * 6 + CountAt(whole, 40) +
+                          CountAt(whole, 28) * 8 + CountAt(whole, 24) + CountAt(whole, 20);
+    for (size_t count = 0; count < 6; ++count) {
+      const size_t at = second + 20 + count * 4;
+      const uint32_t original = CountAt(whole, at);
+      for (const uint32_t changed : {original + 1, original - 1, 0u}) {
+        if (changed != original && changed < 100000) write(WithCount(whole, at, changed));
+      }
+    }
+    for (const char version : {'\0', '2', '3', '4', '5', '1', 'x'}) write(std::string(whole).replace(4, 1, 1, version));
+    const size_t footer = whole.rfind('\n', whole.size() - 2);
+    // Other footers, which the last type does not match: zoneinfo keeps the type at the last
+    // transition (and after it for a fixed offset), glibc and RFC 8536 take the footer.
+    for (const char* rule : {"", "<+14>-14", "EST5EDT,M3.2.0,M11.1.0", "AAA3BBB,J60,J300/2", "AAA-1BBB,0/0,J365/25",
+                             "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "IST-1GMT0,M10.5.0,M3.5.0/1", "CET-1CEST,M3.5.0",
+                             "AAA-1BBB,M3.5.0/167,M10.5.0/-167"}) {
+      write(whole.substr(0, footer + 1) + rule + "\n", ".glibc");
+    }
+    const uint32_t times = CountAt(whole, second + 32), types = CountAt(whole, second + 36);
+    if (times > 3) write(std::string(whole).replace(second + 44 + times * 8 + 3, 1, 1, static_cast<char>(types)));
+    write(whole.substr(0, footer));  // no footer
+  }
+  // Python 3.11's own C reader crashes on some of them: its pure Python one reads them.
+  const Tally tally = Compare(folder, " pure");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(tally.wrong, 0) << "of " << tally.instants << " instants";
+  EXPECT_EQ(tally.acceptedByUs, 0) << tally.acceptedNames;
+  printf("%d damaged files: %lld read by both (%lld instants), %lld refused by both, %lld by the reader only, "
+         "%lld read by the reader only:%s\n",
+         made, tally.files - tally.refusedByUs, tally.instants, tally.refused, tally.refusedByUs, tally.acceptedByUs,
+         tally.acceptedNames.c_str());
 }
 
 }  // namespace
