@@ -152,12 +152,12 @@ TEST(ZoneOracle, EverySystemFileAtItsTransitionsItsMidnightsAndOverTwoCenturies)
 }
 
 std::string WithCount(std::string file, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  for (size_t i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (24 - 8 * i));
   return file;
 }
 uint32_t CountAt(const std::string& file, size_t at) {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(file[at + i]);
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(file[at + i]);
   return value;
 }
 
