@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/user.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/calendar.h"
@@ -273,9 +275,80 @@ TEST(ZoneFiles, FoundAsTheReferenceReadersFindThem) {
   childFolder.clear();
 }
 
+// prendiva copied set-user-ID root and run as nobody: what it prints, the environment as given.
+std::string SetUserIdRun(const std::string& program, const std::vector<std::pair<const char*, std::string>>& variables) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    unsetenv("TZ");
+    unsetenv("TZDIR");
+    for (const auto& variable : variables) setenv(variable.first, variable.second.c_str(), 1);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  const std::string output = process::ReadAll(pipeFds[0]);
+  process::Wait(pid);
+  return output;
+}
+
+// A set-user-ID run reads no zone file of the caller's choosing: no path outside the system's zones,
+// nothing under TZDIR, nothing up out of the zone folder; the system's own zones it reads.
+TEST(ZoneFiles, SetUserIdRunsReadOnlyTheSystemsZones) {
+  if (geteuid() != 0 || std::string(EMULATOR) != "") {
+    GTEST_SKIP() << "a set-user-ID run needs root to make it, and the real processor (not an emulator)";
+  }
+  const Folder folder;
+  struct statvfs mount;
+  if (statvfs(folder.path.c_str(), &mount) != 0 || (mount.f_flag & ST_NOSUID) != 0) {
+    GTEST_SKIP() << folder.path << " is on a file system mounted nosuid";
+  }
+  chmod(folder.path.c_str(), 0755);
+  const std::string plus14 = folder.Written("plus14", File({'2', "<+14>-14"}));
+  folder.Written("Japan", File({'2', "<-12>12"}));
+  const std::string copy = folder.path + "/prendiva";
+  std::filesystem::copy_file(process::PathOf("prendiva"), copy);
+  ASSERT_EQ(chown(copy.c_str(), 0, 0), 0);
+  const bool systemZones = std::filesystem::exists("/usr/share/zoneinfo/Japan");
+  const std::string up = "../../../../../../../.." + plus14;
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> variables;
+    bool setUserId;
+    std::string zone;  // as for FoundAsTheReferenceReadersFindThem
+  } rows[] = {
+      {"a path of the caller's, not set-user-ID: read", {{"TZ", plus14}}, false, plus14},
+      {"a path of the caller's", {{"TZ", plus14}}, true, ""},
+      {"a name up out of the zone folder", {{"TZ", up}}, true, ""},
+      {"a name under TZDIR, not set-user-ID: read", {{"TZ", "plus14"}, {"TZDIR", folder.path}}, false, plus14},
+      {"a name under TZDIR", {{"TZ", "plus14"}, {"TZDIR", folder.path}}, true, ""},
+      {"a system zone's name, TZDIR set", {{"TZ", "Japan"}, {"TZDIR", folder.path}}, true,
+       systemZones ? "/usr/share/zoneinfo/Japan" : ""},
+      {"a system zone's path", {{"TZ", "/usr/share/zoneinfo/Japan"}}, true, systemZones ? "/usr/share/zoneinfo/Japan" : ""},
+      {"a rule", {{"TZ", "<+14>-14"}}, true, "<+14>-14"},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(chmod(copy.c_str(), row.setUserId ? 04755 : 0755), 0);
+    std::string expected;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::string output = SetUserIdRun(copy, row.variables);
+      const std::string lines = TodaysLines(DateNow(row.zone));
+      expected = lines.substr(0, lines.find('\n') + 1);
+      if (output == expected || attempt == 1) {
+        EXPECT_EQ(output, expected) << row.what;
+        break;
+      }
+    }
+  }
+}
+
 // The zone costs an open, an fstat, a read and a close, and nothing else: no mapping, no signal handlers.
 TEST(ZoneFiles, ReadWithFourSystemCalls) {
   if (!process::StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  if (std::string(EMULATOR) != "") GTEST_SKIP() << "strace would see the emulator's system calls";
   const Folder folder;
   const std::string path = folder.Written("zone", File({'2', "CET-1CEST,M3.5.0,M10.5.0/3"}));
   const std::string trace = folder.path + "/trace";
