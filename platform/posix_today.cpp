@@ -33,7 +33,7 @@ struct ZoneVariables {
 };
 ZoneVariables FindZoneVariables() {
   ZoneVariables found = {nullptr, nullptr};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* e = *entry;
     if (e[0] != 'T' || e[1] != 'Z') continue;
     if (e[2] == '=' && found.tz == nullptr) found.tz = e + 3;
