@@ -78,7 +78,8 @@ bool OffsetFromFile(const char* path, int64_t at, int64_t* offset) {
         readable = false;
         break;
       }
-      void* larger = mmap(nullptr, static_cast<size_t>(want), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* larger =
+          mmap(nullptr, static_cast<size_t>(want), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (larger == MAP_FAILED) {
         readable = false;
         break;

@@ -37,7 +37,8 @@ Source Find(const char* tz, const char* tzdir, bool secure) {
   // A name that is no file is read as a rule, the ':' left off, as glibc reads it.
   if (*name == '/') {
     // A set-user-ID run reads no file of the caller's choosing: only the system's zone and folder.
-    const bool allowed = !secure || ((Equal(name, kLocaltime) || StartsWith(name, "/usr/share/zoneinfo/")) && !LeadsUp(name));
+    const bool allowed =
+        !secure || ((Equal(name, kLocaltime) || StartsWith(name, "/usr/share/zoneinfo/")) && !LeadsUp(name));
     return Source{nullptr, allowed ? name : nullptr, name};
   }
   if (secure) return Source{kZoneFolder, LeadsUp(name) ? nullptr : name, name};

@@ -155,7 +155,8 @@ int64_t RuleOffset(const Rule& rule, int64_t at) {
   const int64_t yearStart = DayOfDate(year, 1, 1);
   const int64_t start =
       (yearStart + DayInYear(rule.start, year, yearStart)) * kSecondsPerDay + rule.start.time - rule.standard;
-  const int64_t end = (yearStart + DayInYear(rule.end, year, yearStart)) * kSecondsPerDay + rule.end.time - rule.daylight;
+  const int64_t end =
+      (yearStart + DayInYear(rule.end, year, yearStart)) * kSecondsPerDay + rule.end.time - rule.daylight;
   const bool daylight = start < end ? start <= at && at < end : !(end <= at && at < start);
   return daylight ? rule.daylight : rule.standard;
 }
@@ -254,6 +255,19 @@ int64_t LeapCorrection(const Block& block, int64_t at) {
   return correction;
 }
 
+// The footer at `at`, "\n" rule "\n": a well-formed rule or none (empty); bytes after it are no
+// concern of the reader's. A file without it Python and glibc refuse too.
+bool ReadFooter(const unsigned char* bytes, size_t size, uint64_t at, Rule* rule, bool* hasRule) {
+  if (at >= size || bytes[at] != '\n') return false;
+  const char* const text = reinterpret_cast<const char*>(bytes + at + 1);
+  const char* const end = reinterpret_cast<const char*>(bytes + size);
+  const char* lineEnd = text;
+  while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
+  if (lineEnd == end) return false;
+  *hasRule = lineEnd != text;
+  return !*hasRule || ParseRule(text, static_cast<size_t>(lineEnd - text), rule);
+}
+
 }  // namespace
 
 CivilDate DateOfDay(int64_t day) {
@@ -295,17 +309,7 @@ bool OffsetInFile(const unsigned char* bytes, size_t size, int64_t at, int64_t* 
   bool hasRule = false;
   if (version == 2) {
     if (!ReadBlock(bytes, size, block.end, 8, &block)) return false;
-    // "\n" rule "\n", the rule possibly empty; a file with no footer Python and glibc refuse too.
-    {
-      if (block.end == size || bytes[block.end] != '\n') return false;
-      const char* rule_text = reinterpret_cast<const char*>(bytes + block.end + 1);
-      const char* line_end = rule_text;
-      const char* const end = reinterpret_cast<const char*>(bytes + size);
-      while (line_end < end && *line_end != '\n') ++line_end;
-      if (line_end == end) return false;
-      hasRule = line_end != rule_text;
-      if (hasRule && !ParseRule(rule_text, static_cast<size_t>(line_end - rule_text), &rule)) return false;
-    }
+    if (!ReadFooter(bytes, size, block.end, &rule, &hasRule)) return false;
   }
   // The transitions in order, each to a type there is; `passed` of them at or before `at`.
   uint64_t passed = 0;

@@ -276,7 +276,8 @@ TEST(ZoneFiles, FoundAsTheReferenceReadersFindThem) {
 }
 
 // prendiva copied set-user-ID root and run as nobody: what it prints, the environment as given.
-std::string SetUserIdRun(const std::string& program, const std::vector<std::pair<const char*, std::string>>& variables) {
+using Variables = std::vector<std::pair<const char*, std::string>>;
+std::string SetUserIdRun(const std::string& program, const Variables& variables) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "";
   const pid_t pid = fork();
@@ -316,7 +317,7 @@ TEST(ZoneFiles, SetUserIdRunsReadOnlyTheSystemsZones) {
   const std::string up = "../../../../../../../.." + plus14;
   const struct {
     const char* what;
-    std::vector<std::pair<const char*, std::string>> variables;
+    Variables variables;
     bool setUserId;
     std::string zone;  // as for FoundAsTheReferenceReadersFindThem
   } rows[] = {
@@ -327,7 +328,8 @@ TEST(ZoneFiles, SetUserIdRunsReadOnlyTheSystemsZones) {
       {"a name under TZDIR", {{"TZ", "plus14"}, {"TZDIR", folder.path}}, true, ""},
       {"a system zone's name, TZDIR set", {{"TZ", "Japan"}, {"TZDIR", folder.path}}, true,
        systemZones ? "/usr/share/zoneinfo/Japan" : ""},
-      {"a system zone's path", {{"TZ", "/usr/share/zoneinfo/Japan"}}, true, systemZones ? "/usr/share/zoneinfo/Japan" : ""},
+      {"a system zone's path", {{"TZ", "/usr/share/zoneinfo/Japan"}}, true,
+       systemZones ? "/usr/share/zoneinfo/Japan" : ""},
       {"a rule", {{"TZ", "<+14>-14"}}, true, "<+14>-14"},
   };
   for (const auto& row : rows) {
