@@ -97,13 +97,28 @@ long GlibcOffset(time_t at) {
   return local.tm_gmtoff;
 }
 
-// Every half hour and a second either side, over a leap year, a common one and one past 2038 (not
-// before 1970: glibc takes every year before it for 1970 there).
-std::vector<int64_t> RuleInstants() {
+// Over a leap year, a common one and one past 2038 (not before 1970: glibc takes every year before
+// it for 1970 there): every six hours, and a second either side of each change the reader finds,
+// each found to the second. A change glibc makes elsewhere shows at one of them, and the run stays
+// short under an emulator, where glibc's localtime is slow.
+std::vector<int64_t> RuleInstants(const char* rule) {
+  const auto offsetAt = [rule](int64_t at) {
+    int64_t offset = 99;
+    zone::OffsetInRule(rule, strlen(rule), at, &offset);
+    return offset;
+  };
   std::vector<int64_t> instants;
   for (const int64_t yearStart : {int64_t{1704067200}, int64_t{1767225600}, int64_t{2493072000}}) {
-    for (int64_t t = yearStart - 86400 * 2; t < yearStart + 86400 * 368; t += 1800) {
-      instants.insert(instants.end(), {t - 1, t, t + 1});
+    int64_t before = yearStart - 86400 * 2;
+    for (int64_t t = before + 3600; t < yearStart + 86400 * 368; before = t, t += 3600) {
+      if ((t - yearStart) % 21600 == 0) instants.push_back(t);
+      if (offsetAt(t) == offsetAt(before)) continue;
+      int64_t low = before, high = t;  // the change after low, at or before high
+      while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        (offsetAt(middle) == offsetAt(low) ? low : high) = middle;
+      }
+      instants.insert(instants.end(), {high - 1, high, high + 1});
     }
   }
   return instants;
@@ -146,8 +161,8 @@ TEST(ZoneRule, AsGlibcReadsTzItself) {
   std::string empty = testing::TempDir() + "daynumber-no-zones-XXXXXX";
   ASSERT_NE(mkdtemp(empty.data()), nullptr);
   setenv("TZDIR", empty.c_str(), 1);
-  const std::vector<int64_t> instants = RuleInstants();
   for (const char* rule : rules) {
+    const std::vector<int64_t> instants = RuleInstants(rule);
     setenv("TZ", rule, 1);
     tzset();
     int wrong = 0;
