@@ -78,8 +78,12 @@ if(NOT link_static)
   check_linker_flag(CXX -Wl,--as-needed DAYNUMBER_LINKER_AS_NEEDED)
 endif()
 
-add_daynumber_program(prendiva date-to-daynumber platform_posix)
-add_daynumber_program(selkomar daynumber-to-date platform_posix)
+# Both programs read --file here: their entries with the file mode.
+add_library(file_mode OBJECT ${FILE_MODE_SOURCES})
+target_include_directories(file_mode PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(file_mode PRIVATE ${WARNINGS} ${FREESTANDING_FLAGS})
+add_daynumber_program(prendiva date-to-daynumber "platform_posix;file_mode" file_main.cpp)
+add_daynumber_program(selkomar daynumber-to-date "platform_posix;file_mode" file_main.cpp)
 foreach(program prendiva selkomar)
   target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro}
     $<$<BOOL:${DAYNUMBER_LINKER_AS_NEEDED}>:-Wl,--as-needed>)

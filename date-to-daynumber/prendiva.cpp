@@ -2,6 +2,7 @@
 #include "date-to-daynumber/prendiva.h"
 
 #include "calendar/calendar.h"
+#include "frame/file_mode.h"
 #include "frame/frame.h"
 
 namespace prendiva {
@@ -104,7 +105,35 @@ void WriteDayNumber(DayNumber dayNumber, bool setMode) {
   WriteLine();
 }
 
+constexpr Text kNotADate = Literal("not a date as DD MM YYYY");
+
 }  // namespace
+
+// The three numbers read and checked as on the command line, but all three read before any is checked.
+Text ConvertLine(Text line, char* answer, size_t* size) {
+  Text fields[3];
+  if (SplitAtBlanks(line, fields, 3) != 3) return kNotADate;
+  static constexpr Range kRanges[] = {kDayRange, kMonthRange, kYearRange};
+  static constexpr Text kOutOfRange[] = {Literal("day out of range"), Literal("month out of range"),
+                                         Literal("year out of range")};
+  int32_t values[3];
+  for (int i = 0; i < 3; ++i) {
+    const ParsedNumber number = ParseNumber(fields[i]);
+    if (number.errorPosition > 0) return kNotADate;
+    values[i] = number.value;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!InRange(values[i], kRanges[i])) return kOutOfRange[i];
+  }
+  const DayNumber dayNumber = DayNumberFromDate(CalendarDate{static_cast<int16_t>(values[2]),
+                                                             static_cast<int16_t>(values[1]),
+                                                             static_cast<int16_t>(values[0])});
+  const NumberText digits = DecimalText(dayNumber);
+  const Text number = digits.text();
+  __builtin_memcpy(answer, number.bytes, number.size);
+  *size = number.size;
+  return Text{nullptr, 0};
+}
 
 void Run() {
   const Options options = ScanOptions(ShowUsage);

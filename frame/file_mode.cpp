@@ -1,0 +1,175 @@
+// The --file mode's run: the option read from the command line's pieces as they came (a file name
+// may hold blanks), the lines converted one by one, messages on standard error in the form POSIX
+// tools use ("prendiva: line 7: 2009-01-25: not a date as DD MM YYYY").
+#include "frame/file_mode.h"
+
+#include "frame/frame.h"
+#include "frame/line_reader.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr Text kOption = Literal("--file");
+constexpr Text kStandardInput = Literal("-");
+constexpr uint16_t kWrongLines = 1;
+constexpr uint16_t kTrouble = 2;  // a usage mistake or a failed read
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+bool StartsWith(Text text, Text start) { return text.size >= start.size && SameText(Text{text.bytes, start.size}, start); }
+
+// The first argument in a piece, as the command line cuts it: empty where the piece is blank.
+Text FirstArgument(Text piece) {
+  size_t start = 0;
+  while (start < piece.size && IsSeparator(piece.bytes[start])) ++start;
+  size_t end = start;
+  while (end < piece.size && !IsSeparator(piece.bytes[end])) ++end;
+  return Text{piece.bytes + start, end - start};
+}
+
+struct FileRequest {
+  bool asked;
+  Text name;   // empty where none was given
+  Text other;  // the first other argument, empty where there is none
+};
+
+FileRequest ScanForFile() {
+  FileRequest request = {false, {nullptr, 0}, {nullptr, 0}};
+  const size_t count = platform::CommandLinePieceCount();
+  for (size_t i = 0; i < count; ++i) {
+    const Text piece = platform::CommandLinePiece(i);
+    if (!request.asked && SameText(piece, kOption)) {
+      request.asked = true;
+      if (i + 1 < count) request.name = platform::CommandLinePiece(++i);
+    } else if (!request.asked && StartsWith(piece, Literal("--file="))) {
+      request.asked = true;
+      request.name = Text{piece.bytes + kOption.size + 1, piece.size - kOption.size - 1};
+    } else if (request.other.size == 0) {
+      request.other = FirstArgument(piece);
+    }
+  }
+  return request;
+}
+
+// One message line for standard error, built whole so that it goes in one write.
+class Message {
+ public:
+  explicit Message(Text program) { Add(program).Add(Literal(": ")); }
+  Message& Add(Text text) {
+    for (size_t i = 0; i < text.size && size_ < sizeof bytes_; ++i) bytes_[size_++] = text.bytes[i];
+    return *this;
+  }
+  // A line of the input as it is, but for control bytes, which become "?" so that no terminal acts on them.
+  Message& AddShown(Text text) {
+    for (size_t i = 0; i < text.size && size_ < sizeof bytes_; ++i) {
+      const auto byte = static_cast<unsigned char>(text.bytes[i]);
+      bytes_[size_++] = (byte < 32 && byte != '\t') || byte == 127 ? '?' : static_cast<char>(byte);
+    }
+    return *this;
+  }
+  Message& AddNumber(uint64_t value) {
+    char digits[20];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0 && size_ < sizeof bytes_) bytes_[size_++] = digits[--count];
+    return *this;
+  }
+  void Send(Text lineEnd) {
+    Add(lineEnd);
+    platform::WriteStandardError(bytes_, size_);
+  }
+
+ private:
+  char bytes_[512];  // the longest: the name, a line of LineReader::kLongestLine bytes, the reason
+  size_t size_ = 0;
+};
+
+Text LineEnd() { return platform::OutputLineEnd() == platform::LineEnd::kCrLf ? Literal("\r\n") : Literal("\n"); }
+
+[[noreturn]] void UsageMistake(const FileProgram& program, Text what, Text argument) {
+  const Text lineEnd = LineEnd();
+  Message(program.name).Add(what).AddShown(argument).Send(lineEnd);
+  Message(Literal("Usage")).Add(program.name).Add(Literal(" --file=FILE   (FILE - is standard input)")).Send(lineEnd);
+  EndProgram(kTrouble);
+}
+
+// "prendiva: dates.txt: No such file or directory", after what was converted so far.
+[[noreturn]] void FailedRead(const FileProgram& program, Text source, uint16_t error, Text lineEnd) {
+  Message(program.name).AddShown(source).Add(Literal(": ")).Add(platform::ErrorText(error)).Send(lineEnd);
+  EndProgram(kTrouble);
+}
+
+void WrongLine(const FileProgram& program, uint64_t number, Text line, Text why, Text lineEnd) {
+  Message message(program.name);
+  message.Add(Literal("line ")).AddNumber(number).Add(Literal(": "));
+  if (line.size > 0) message.AddShown(line).Add(Literal(": "));
+  message.Add(why).Send(lineEnd);
+}
+
+[[noreturn]] void ConvertLines(const FileProgram& program, Text source) {
+  const Text lineEnd = LineEnd();
+  LineReader reader(platform::ReadInput);
+  bool anyWrong = false;
+  for (;;) {
+    Text line;
+    Text why = {nullptr, 0};
+    switch (reader.Read(&line)) {
+      case LineReader::Next::kLine: {
+        // Answer and line end as one text: held output passes on whole texts, so a reader sees whole lines.
+        char answer[kLongestAnswer + 2];
+        size_t size = 0;
+        why = line.size == 0 ? Literal("empty line") : program.convert(line, answer, &size);
+        if (why.size == 0) {
+          __builtin_memcpy(answer + size, lineEnd.bytes, lineEnd.size);
+          WriteText(Text{answer, size + lineEnd.size});
+          continue;
+        }
+        break;
+      }
+      case LineReader::Next::kTooLong: why = Literal("longer than 255 bytes"); break;
+      case LineReader::Next::kEnd: EndProgram(anyWrong ? kWrongLines : 0);
+      case LineReader::Next::kReadError: FailedRead(program, source, reader.error(), lineEnd);
+    }
+    // One line out for each line in: an empty one for a wrong line.
+    WriteText(lineEnd);
+    WrongLine(program, reader.lineNumber(), line, why, lineEnd);
+    anyWrong = true;
+  }
+}
+
+static_assert(LineReader::kLongestLine == 255, "the message names the longest line");
+
+}  // namespace
+
+size_t SplitAtBlanks(Text line, Text* fields, size_t capacity) {
+  size_t count = 0;
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size && IsBlank(line.bytes[i])) ++i;
+    if (i == line.size) return count;
+    const size_t start = i;
+    while (i < line.size && !IsBlank(line.bytes[i])) ++i;
+    if (count == capacity) return capacity + 1;
+    fields[count++] = Text{line.bytes + start, i - start};
+  }
+}
+
+void RunFileIfAsked(const FileProgram& program) {
+  if (!platform::LongOptions()) return;
+  const FileRequest request = ScanForFile();
+  if (!request.asked) return;
+  if (request.name.size == 0) UsageMistake(program, Literal("--file needs a file name"), Text{nullptr, 0});
+  if (request.other.size != 0) UsageMistake(program, Literal("--file goes alone, not with "), request.other);
+  const bool standardInput = SameText(request.name, kStandardInput);
+  const Text source = standardInput ? Literal("standard input") : request.name;
+  if (!standardInput) {
+    const uint16_t error = platform::OpenInput(request.name);
+    if (error != 0) FailedRead(program, source, error, LineEnd());
+  }
+  ConvertLines(program, source);
+}

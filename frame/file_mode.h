@@ -1,0 +1,29 @@
+// Many dates in one run, where the platform reads long options: `--file=FILE` (or `--file FILE`, "-"
+// for standard input) converts each line of FILE into one line of output, so that paste and join
+// line them up.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "base/text.h"
+
+// No answer line is longer: a day number has 7 digits, a date YYYYMMDD 8.
+constexpr size_t kLongestAnswer = 16;
+
+// Converts one line of the file: fills answer[0, *size) with the output line (without its line end)
+// and returns an empty text, or returns why the line is wrong.
+using LineConverter = Text (*)(Text line, char* answer, size_t* size);
+
+struct FileProgram {
+  Text name;  // as messages on standard error name the program
+  LineConverter convert;
+};
+
+// Where the command line asks for --file, converts the file and ends the run: status 0, 1 if any line
+// was wrong, 2 for a usage mistake or a failed read. Else returns, and the command line is read as ever.
+void RunFileIfAsked(const FileProgram& program);
+
+// Cuts line into fields at spaces and tabs, into fields[0, capacity): how many there are, capacity + 1
+// where there are more.
+size_t SplitAtBlanks(Text line, Text* fields, size_t capacity);
