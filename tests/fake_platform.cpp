@@ -23,6 +23,7 @@ std::string errors;
 std::string opened;
 size_t inputRead;
 long reads;
+std::vector<size_t> writeSizes;
 
 }  // namespace
 
@@ -51,6 +52,7 @@ uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
   if (count == 0) zeroByteWrite = true;
   // As a signal, INT 23h or a control thread would: the break comes while the write is in flight.
   const long write = writes++;
+  writeSizes.push_back(count);
   for (long k = std::count(setup->breaksInWrite.begin(), setup->breaksInWrite.end(), write); k > 0; --k) {
     OnBreakRequest();
   }
@@ -129,13 +131,14 @@ Outcome Run(Program program, const Setup& runSetup) {
   opened.clear();
   inputRead = 0;
   reads = 0;
+  writeSizes.clear();
   StartOutput();
   try {
     program();
   } catch (const Ended& ended) {
-    return Outcome{output, zeroByteWrite ? -3 : ended.status, writes, errors, opened, reads};
+    return Outcome{output, zeroByteWrite ? -3 : ended.status, writes, errors, opened, reads, writeSizes};
   }
-  return Outcome{"the program returned", -1, writes, errors, opened, reads};
+  return Outcome{"the program returned", -1, writes, errors, opened, reads, writeSizes};
 }
 
 Setup Tail(const std::string& tail) {

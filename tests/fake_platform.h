@@ -42,6 +42,7 @@ struct Outcome {
   std::string errors;  // what went to standard error
   std::string opened;  // the file the run opened for its input, empty for none
   long reads;
+  std::vector<size_t> writeSizes;  // the bytes each write offered
 };
 
 using Program = void (*)();
