@@ -128,10 +128,12 @@ Text ConvertLine(Text line, char* answer, size_t* size) {
   const DayNumber dayNumber = DayNumberFromDate(CalendarDate{static_cast<int16_t>(values[2]),
                                                              static_cast<int16_t>(values[1]),
                                                              static_cast<int16_t>(values[0])});
-  const NumberText digits = DecimalText(dayNumber);
-  const Text number = digits.text();
-  __builtin_memcpy(answer, number.bytes, number.size);
-  *size = number.size;
+  // Seven digits throughout the domain, each from the number itself rather than from the digit
+  // before, so that they are worked out side by side.
+  static_assert(kFirstDayNumber >= 1000000 && kLastDayNumber <= 9999999, "seven digits");
+  constexpr int32_t kPowers[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+  for (int i = 0; i < 7; ++i) answer[i] = static_cast<char>('0' + dayNumber / kPowers[i] % 10);
+  *size = 7;
   return Text{nullptr, 0};
 }
 

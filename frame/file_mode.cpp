@@ -111,32 +111,70 @@ void WrongLine(const FileProgram& program, uint64_t number, Text line, Text why,
   message.Add(why).Send(lineEnd);
 }
 
+// Answers gathered into one text of whole lines, which goes to the output before each read (which may
+// wait), before each message and at the end: a text for each line would cost the output's hand-over
+// for each. Held output passes on whole texts, so a reader sees whole lines.
+class Answers {
+ public:
+  explicit Answers(Text lineEnd) : lineEnd_(lineEnd) {}
+  // Room for one more line, which the caller fills and then closes with Close(its size).
+  char* Next() {
+    if (size_ > sizeof bytes_ - kLongestAnswer - lineEnd_.size) PassOn();
+    return bytes_ + size_;
+  }
+  void Close(size_t size) {
+    size_ += size;
+    for (size_t i = 0; i < lineEnd_.size; ++i) bytes_[size_++] = lineEnd_.bytes[i];
+  }
+  void PassOn() {
+    WriteText(Text{bytes_, size_});
+    size_ = 0;
+  }
+
+ private:
+  Text lineEnd_;
+  size_t size_ = 0;
+  char bytes_[1024];  // within the held buffer: held whole
+};
+
+Answers* answers;  // the run's, for the read below
+
+uint16_t ReadAfterAnswers(char* into, size_t room, size_t* got) {
+  answers->PassOn();
+  return platform::ReadInput(into, room, got);
+}
+
 [[noreturn]] void ConvertLines(const FileProgram& program, Text source) {
   const Text lineEnd = LineEnd();
-  LineReader reader(platform::ReadInput);
+  Answers runAnswers(lineEnd);
+  answers = &runAnswers;
+  LineReader reader(ReadAfterAnswers);
   bool anyWrong = false;
   for (;;) {
     Text line;
     Text why = {nullptr, 0};
     switch (reader.Read(&line)) {
       case LineReader::Next::kLine: {
-        // Answer and line end as one text: held output passes on whole texts, so a reader sees whole lines.
-        char answer[kLongestAnswer + 2];
         size_t size = 0;
+        char* const answer = runAnswers.Next();
         why = line.size == 0 ? Literal("empty line") : program.convert(line, answer, &size);
         if (why.size == 0) {
-          __builtin_memcpy(answer + size, lineEnd.bytes, lineEnd.size);
-          WriteText(Text{answer, size + lineEnd.size});
+          runAnswers.Close(size);
           continue;
         }
         break;
       }
       case LineReader::Next::kTooLong: why = Literal("longer than 255 bytes"); break;
-      case LineReader::Next::kEnd: EndProgram(anyWrong ? kWrongLines : 0);
-      case LineReader::Next::kReadError: FailedRead(program, source, reader.error(), lineEnd);
+      case LineReader::Next::kEnd:
+        runAnswers.PassOn();
+        EndProgram(anyWrong ? kWrongLines : 0);
+      case LineReader::Next::kReadError:
+        runAnswers.PassOn();
+        FailedRead(program, source, reader.error(), lineEnd);
     }
     // One line out for each line in: an empty one for a wrong line.
-    WriteText(lineEnd);
+    runAnswers.Close(0);
+    runAnswers.PassOn();
     WrongLine(program, reader.lineNumber(), line, why, lineEnd);
     anyWrong = true;
   }
