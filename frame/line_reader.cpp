@@ -19,10 +19,37 @@ LineReader::Next LineReader::Give(size_t end, size_t next, bool tooLong, Text* l
   return Next::kLine;
 }
 
+namespace {
+
+constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+constexpr uint64_t kLineEnds = 0x0A0A0A0A0A0A0A0Au;
+
+// Where the first LF is among the eight bytes at `bytes`, or 8: a byte's top bit is set in the mask
+// exactly where the byte equals LF (no carry crosses bytes), and the first byte in memory is the lowest
+// or the highest in the word by the processor's byte order.
+size_t FirstLineEnd(const char* bytes) {
+  uint64_t word;
+  __builtin_memcpy(&word, bytes, sizeof word);
+  const uint64_t x = word ^ kLineEnds;  // 0 where a byte is LF
+  const uint64_t mask = ~(((x & kLows) + kLows) | x | kLows);
+  if (mask == 0) return 8;
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) return static_cast<size_t>(__builtin_ctzll(mask)) / 8;
+  return static_cast<size_t>(__builtin_clzll(mask)) / 8;
+}
+
+}  // namespace
+
 LineReader::Next LineReader::Read(Text* line) {
   bool tooLong = false;  // bytes of this line were dropped
   size_t scanned = start_;  // [start_, scanned) holds no LF
   for (;;) {
+    // Eight bytes at a time, then byte by byte at the end of what was read: lines of dates are short
+    // and of varying length, so that a loop over single bytes mispredicts its end on nearly every line.
+    while (end_ - scanned >= 8) {
+      const size_t at = FirstLineEnd(buffer_ + scanned);
+      if (at < 8) return Give(scanned + at, scanned + at + 1, tooLong, line);
+      scanned += 8;
+    }
     for (; scanned < end_; ++scanned) {
       if (buffer_[scanned] == '\n') return Give(scanned, scanned + 1, tooLong, line);
     }
