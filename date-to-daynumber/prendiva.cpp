@@ -36,6 +36,10 @@ void ShowHelp() {
       "Calculates the Chronological Julian Date Number for a local Gregorian date.\n"
       "If no date is given, uses today's date.\n"
       "\n"));
+  WriteLongOptionLines(Literal(
+      "With --file=FILE converts each line of FILE, DD MM YYYY, into a line with its\n"
+      "number, an empty line and a message for a wrong line; FILE - is standard input.\n"
+      "\n"));
   WriteExamplesLine();
   WriteLines(Literal(
       "\n"

@@ -32,6 +32,11 @@ void ShowHelp() {
       "With no parameters, returns this help. With only /set given\n"
       "returns the current date variables.\n"
       "\n"));
+  WriteLongOptionLines(Literal(
+      "With --file=FILE converts each line of FILE, a day number, into a line with its\n"
+      "date as YYYYMMDD, an empty line and a message for a wrong line; FILE - is\n"
+      "standard input.\n"
+      "\n"));
   WriteExamplesLine();
 }
 

@@ -35,6 +35,10 @@ void WriteExamplesLine() {
   WriteLine(platform::ExamplesPlace());
 }
 
+void WriteLongOptionLines(Text lines) {
+  if (platform::LongOptions()) WriteLines(lines);
+}
+
 void ShowVersion(Text programName) {
   WriteText(programName);
   WriteLine(Literal(" (daynumber-tools) " DAYNUMBER_VERSION));

@@ -58,6 +58,8 @@ Text ContactLine();
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
 // Where the worked examples are, as the platform names it.
 void WriteExamplesLine();
+// Help lines of the long options, written only where the platform reads them (--file).
+void WriteLongOptionLines(Text lines);
 // The --version line: the program's name, the package and the version.
 void ShowVersion(Text programName);
 void Beep();

@@ -106,6 +106,8 @@ std::vector<Case> Load(const std::string& path, const std::string& platform) {
       runsHere = true;
     } else if (line[0] == '=' || line[0] == '+') {
       target->push_back(OutputPiece(line, examplesPlace));
+    } else if (line[0] == '%') {
+      if (platform == "posix") target->push_back(OutputPiece("=" + line.substr(1), examplesPlace));
     } else if (line[0] == '@') {
       const auto block = blocks.find(line.substr(1));
       if (block == blocks.end()) throw std::runtime_error("unknown block " + line);
