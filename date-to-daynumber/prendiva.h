@@ -2,11 +2,24 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
-#include "base/text.h"
+#include "frame/file_mode.h"
 
 namespace prendiva {
+
 [[noreturn]] void Run();
-// One line of a --file: "DD MM YYYY" to its day number (a LineConverter).
-Text ConvertLine(Text line, char* answer, size_t* size);
-}
+// The --file mode, where the platform reads long options: "DD MM YYYY" to its day number, a line each.
+FileProgram FileMode();
+
+// What a date's fields may be, on the command line and in a file.
+struct Range {
+  int32_t lowest;
+  int32_t highest;
+};
+constexpr Range kDayRange = {1, 31};
+constexpr Range kMonthRange = {1, 12};
+constexpr Range kYearRange = {1500, 9999};
+constexpr bool InRange(int32_t value, Range range) { return value >= range.lowest && value <= range.highest; }
+
+}  // namespace prendiva

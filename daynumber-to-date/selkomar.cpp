@@ -2,7 +2,6 @@
 #include "daynumber-to-date/selkomar.h"
 
 #include "calendar/calendar.h"
-#include "frame/file_mode.h"
 #include "frame/frame.h"
 
 namespace selkomar {
@@ -31,11 +30,6 @@ void ShowHelp() {
       "\n"
       "With no parameters, returns this help. With only /set given\n"
       "returns the current date variables.\n"
-      "\n"));
-  WriteLongOptionLines(Literal(
-      "With --file=FILE converts each line of FILE, a day number, into a line with its\n"
-      "date as YYYYMMDD, an empty line and a message for a wrong line; FILE - is\n"
-      "standard input.\n"
       "\n"));
   WriteExamplesLine();
 }
@@ -114,31 +108,7 @@ void WriteDate(DayNumber dayNumber, bool setMode) {
   }
 }
 
-// value's last `count` decimal digits, zeros in front, into at[0, count).
-void PutDigits(char* at, int32_t value, int count) {
-  while (count-- > 0) {
-    at[count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-}
-
 }  // namespace
-
-// The number read and checked as on the command line; the date as it writes YYYYMMDD, whose year has
-// four digits throughout the domain.
-Text ConvertLine(Text line, char* answer, size_t* size) {
-  Text field;
-  if (SplitAtBlanks(line, &field, 1) != 1) return Literal("not a day number");
-  const ParsedNumber number = ParseNumber(field);
-  if (number.errorPosition > 0) return Literal("not a day number");
-  if (number.value < kFirstDayNumber || number.value > kLastDayNumber) return Literal("day number out of range");
-  const CalendarDate date = DateFromDayNumber(number.value);
-  PutDigits(answer, date.year, 4);
-  PutDigits(answer + 4, date.month, 2);
-  PutDigits(answer + 6, date.day, 2);
-  *size = 8;
-  return Text{nullptr, 0};
-}
 
 void Run() {
   Options options = ScanOptions(ShowUsage);

@@ -1,12 +1,11 @@
 // The day-number-to-date program: a day number in, its calendar date out.
 #pragma once
 
-#include <stddef.h>
-
-#include "base/text.h"
+#include "frame/file_mode.h"
 
 namespace selkomar {
 [[noreturn]] void Run();
-// One line of a --file: a day number to its date as YYYYMMDD (a LineConverter).
-Text ConvertLine(Text line, char* answer, size_t* size);
+// The --file mode, where the platform reads long options: a day number to its date as YYYYMMDD, a
+// line each.
+FileProgram FileMode();
 }

@@ -14,6 +14,9 @@ Text AuthorName() {
   return Text{name, sizeof name};
 }
 
+// Empty until an entry sets it: zero-initialized, no constructor.
+Text longOptionHelp;
+
 }  // namespace
 
 void ShowBanner(Text programName, Text version, Text releaseDate) {
@@ -31,13 +34,14 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
 Text ContactLine() { return Literal("Issues: the project's tracker"); }
 
 void WriteExamplesLine() {
+  // What the long options add comes first; asked before, so that a build whose platform reads none
+  // (DOS) drops the lines with the question.
+  if (platform::LongOptions()) WriteLines(longOptionHelp);
   WriteText(Literal("Examples: EXAMPLES.TXT in "));
   WriteLine(platform::ExamplesPlace());
 }
 
-void WriteLongOptionLines(Text lines) {
-  if (platform::LongOptions()) WriteLines(lines);
-}
+void SetLongOptionHelp(Text lines) { longOptionHelp = lines; }
 
 void ShowVersion(Text programName) {
   WriteText(programName);

@@ -199,6 +199,7 @@ size_t SplitAtBlanks(Text line, Text* fields, size_t capacity) {
 
 void RunFileIfAsked(const FileProgram& program) {
   if (!platform::LongOptions()) return;
+  SetLongOptionHelp(program.help);
   const FileRequest request = ScanForFile();
   if (!request.asked) return;
   if (request.name.size == 0) UsageMistake(program, Literal("--file needs a file name"), Text{nullptr, 0});

@@ -18,10 +18,12 @@ using LineConverter = Text (*)(Text line, char* answer, size_t* size);
 struct FileProgram {
   Text name;  // as messages on standard error name the program
   LineConverter convert;
+  Text help;  // the help screen's lines on --file
 };
 
 // Where the command line asks for --file, converts the file and ends the run: status 0, 1 if any line
-// was wrong, 2 for a usage mistake or a failed read. Else returns, and the command line is read as ever.
+// was wrong, 2 for a usage mistake or a failed read. Else returns, the help's lines on --file set,
+// and the command line is read as ever.
 void RunFileIfAsked(const FileProgram& program);
 
 // Cuts line into fields at spaces and tabs, into fields[0, capacity): how many there are, capacity + 1

@@ -56,10 +56,11 @@ void ShowBanner(Text programName, Text version, Text releaseDate);
 Text ContactLine();
 // Banner, contact line, blank, usage lines, blank: how both help screens open.
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
-// Where the worked examples are, as the platform names it.
+// Where the worked examples are, as the platform names it, after the help's lines on what the long
+// options add (--file): the programs' entries set those where the platform reads long options;
+// elsewhere there are none, and the help is as ever.
 void WriteExamplesLine();
-// Help lines of the long options, written only where the platform reads them (--file).
-void WriteLongOptionLines(Text lines);
+void SetLongOptionHelp(Text lines);
 // The --version line: the program's name, the package and the version.
 void ShowVersion(Text programName);
 void Beep();

@@ -133,6 +133,7 @@ Outcome Run(Program program, const Setup& runSetup) {
   reads = 0;
   writeSizes.clear();
   StartOutput();
+  SetLongOptionHelp(Text{nullptr, 0});  // until an entry of the long options sets it
   try {
     program();
   } catch (const Ended& ended) {

@@ -2,6 +2,9 @@
 // 1 MiB, an empty file, NUL bytes, failed opens and reads, and the usage mistakes.
 #include "tests/file_cases.h"
 
+#include "date-to-daynumber/prendiva.h"
+#include "daynumber-to-date/selkomar.h"
+
 namespace file_cases {
 namespace {
 
@@ -110,6 +113,16 @@ std::vector<Case> Make() {
 }
 
 }  // namespace
+
+void PrendivaEntry() {
+  RunFileIfAsked(prendiva::FileMode());
+  prendiva::Run();
+}
+
+void SelkomarEntry() {
+  RunFileIfAsked(selkomar::FileMode());
+  selkomar::Run();
+}
 
 const std::vector<Case>& Table() {
   static const std::vector<Case> table = Make();

@@ -27,6 +27,10 @@ struct Case {
 
 const std::vector<Case>& Table();
 
+// The programs as their POSIX entries run them: --file, else the command line.
+void PrendivaEntry();
+void SelkomarEntry();
+
 // text with every {file} replaced by name.
 std::string WithName(std::string text, const std::string& name);
 

@@ -14,15 +14,9 @@
 
 namespace {
 
-// As the POSIX entries run the programs.
-void PrendivaEntry() {
-  RunFileIfAsked(FileProgram{Literal("prendiva"), prendiva::ConvertLine});
-  prendiva::Run();
-}
-void SelkomarEntry() {
-  RunFileIfAsked(FileProgram{Literal("selkomar"), selkomar::ConvertLine});
-  selkomar::Run();
-}
+using file_cases::PrendivaEntry;
+using file_cases::SelkomarEntry;
+
 fake::Program EntryOf(const std::string& program) { return program == "prendiva" ? PrendivaEntry : SelkomarEntry; }
 
 const std::string kName = "in put.txt";
