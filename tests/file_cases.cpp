@@ -28,8 +28,8 @@ std::vector<Case> Make() {
        " 25\t1  2009 \n\t$19 $1 $7D9\n+25 +1 +2009\n025 01 02009\n", "2454857\n2454857\n2454857\n2454857\n", "", 0},
       {"each kind of wrong line", "prendiva", file, I::kFile,
        "25 1 2009\n\n2009-01-25\n25 1\n25 1 2009 7\n32 1 2009\n0 1 2009\n1 13 2009\n1 1 1499\n1 1 10000\n"
-       "x 13 2009\n32 13 1499\n1 1 99999999999\n25 1 2009 /set\n  \n1 1 1500\n",
-       "2454857\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n2268933\n",
+       "x 13 2009\n32 13 1499\n1 1 99999999999\n25 1 2009 /set\n  \n32 x 2009\n1 1 1500\n",
+       "2454857\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n2268933\n",
        "prendiva: line 2: empty line\n"
        "prendiva: line 3: 2009-01-25: not a date as DD MM YYYY\n"
        "prendiva: line 4: 25 1: not a date as DD MM YYYY\n"
@@ -43,7 +43,8 @@ std::vector<Case> Make() {
        "prendiva: line 12: 32 13 1499: day out of range\n"
        "prendiva: line 13: 1 1 99999999999: not a date as DD MM YYYY\n"
        "prendiva: line 14: 25 1 2009 /set: not a date as DD MM YYYY\n"
-       "prendiva: line 15:   : not a date as DD MM YYYY\n",
+       "prendiva: line 15:   : not a date as DD MM YYYY\n"
+       "prendiva: line 16: 32 x 2009: not a date as DD MM YYYY\n",
        1},
       {"CR LF line ends, a CR inside a line", "prendiva", file, I::kFile, "25 1 2009\r\n1 1 1500\r\n\r\n25\r1 2009\r\n",
        "2454857\n2268933\n\n\n",

@@ -80,17 +80,23 @@ std::string Lines(long first, long count, bool dates) {
   return text;
 }
 
-// Many lines into held output: every write ends at a line end, and the output is each line's answer.
+// Many lines into held output, a wrong one now and then so that the texts vary in size: every write
+// ends at a line end, and the output is each line's answer.
 TEST(FileMode, HeldOutputGoesInWholeLines) {
   fake::Setup setup;
   setup.pieces = {"--file", "-"};
   setup.lineEnd = platform::LineEnd::kLf;
   setup.longOptions = true;
   setup.holdBack = true;
-  setup.input = Lines(2268933, 20000, false);
+  size_t wrong = 0;
+  for (long n = 0; n < 20000; ++n) {
+    const bool isWrong = n * 7919 % 101 < 3;  // at uneven gaps
+    wrong += isWrong;
+    setup.input += isWrong ? "x\n" : std::to_string(2454857 + n) + "\n";
+  }
   const fake::Outcome outcome = fake::Run(SelkomarEntry, setup);
-  ASSERT_EQ(outcome.status, 0);
-  ASSERT_EQ(outcome.output.size(), 20000u * 9);
+  ASSERT_EQ(outcome.status, 1);
+  ASSERT_EQ(outcome.output.size(), 20000 * 9 - wrong * 8);
   EXPECT_GT(outcome.writes, 20);
   size_t at = 0;
   for (const size_t size : outcome.writeSizes) {
@@ -106,6 +112,7 @@ fake::Setup ManyDates() {
   setup.longOptions = true;
   setup.holdBack = true;
   setup.input = Lines(0, 9000, true) + "x\n" + Lines(9000, 9000, true);
+  setup.readChunk = 1000;  // each read takes exactly this many bytes, as the reader leaves more room
   return setup;
 }
 
@@ -164,6 +171,13 @@ TEST(FileMode, BreakInAReadOrAWrite) {
         EXPECT_EQ(outcome.output, normal.output);
         EXPECT_GT(k, 3);
         break;
+      }
+      // A break in a read finds every line read before it answered and passed on.
+      if (inRead) {
+        const std::string read = setup.input.substr(0, static_cast<size_t>(k) * setup.readChunk);
+        EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'),
+                  std::count(read.begin(), read.end(), '\n'))
+            << "read " << k;
       }
       ASSERT_TRUE(IsPrefix(outcome.output, normal.output)) << (inRead ? "read " : "write ") << k;
       ASSERT_TRUE(WholeLines(outcome.output)) << (inRead ? "read " : "write ") << k;
