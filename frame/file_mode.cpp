@@ -35,20 +35,29 @@ struct FileRequest {
   Text other;  // the first other argument, empty where there is none
 };
 
+// Every run starts here, so a piece that is no --file costs a look at its first bytes, and the other
+// argument is cut out only where --file was asked for.
 FileRequest ScanForFile() {
   FileRequest request = {false, {nullptr, 0}, {nullptr, 0}};
   const size_t count = platform::CommandLinePieceCount();
-  for (size_t i = 0; i < count; ++i) {
+  size_t optionAt = count;  // the pieces of the option and of the name, count for none
+  size_t nameAt = count;
+  for (size_t i = 0; i < count && !request.asked; ++i) {
     const Text piece = platform::CommandLinePiece(i);
-    if (!request.asked && SameText(piece, kOption)) {
+    if (!StartsWith(piece, kOption)) continue;
+    if (piece.size == kOption.size) {
       request.asked = true;
-      if (i + 1 < count) request.name = platform::CommandLinePiece(++i);
-    } else if (!request.asked && StartsWith(piece, Literal("--file="))) {
+      optionAt = i;
+      nameAt = i + 1;
+      if (nameAt < count) request.name = platform::CommandLinePiece(nameAt);
+    } else if (piece.bytes[kOption.size] == '=') {
       request.asked = true;
+      optionAt = nameAt = i;
       request.name = Text{piece.bytes + kOption.size + 1, piece.size - kOption.size - 1};
-    } else if (request.other.size == 0) {
-      request.other = FirstArgument(piece);
     }
+  }
+  for (size_t i = 0; request.asked && i < count && request.other.size == 0; ++i) {
+    if (i != optionAt && i != nameAt) request.other = FirstArgument(platform::CommandLinePiece(i));
   }
   return request;
 }
