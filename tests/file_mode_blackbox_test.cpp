@@ -136,37 +136,23 @@ std::string ManyNumbers(long count) {
   return lines;
 }
 
-Launch Strace(const std::string& call, const std::string& injection) {
-  return Launch{{"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":" + injection}};
+// strace's fault at the k-th read of `input` alone (-P): a dynamically linked program's loader, and
+// a sanitizer's runtime, read other files first, as many times as they need.
+Launch FaultAtRead(const std::string& input, const std::string& fault, int k) {
+  return Launch{{"strace", "-qq", "-o", "/dev/null", "-P", input, "-e", "trace=read", "-e",
+                 "inject=read:" + fault + ":when=" + std::to_string(k)}};
 }
-
-// How many reads a run makes before its first of `input`: a dynamically linked program's loader reads
-// its libraries first, and strace counts every read.
-int ReadsBefore(const Scratch& scratch, const std::string& program, const std::string& input) {
-  const std::string trace = scratch.Path("reads");
-  RunProgram(scratch, program, {"--file=" + input}, "",
-             Launch{{"strace", "-qq", "-y", "-o", trace, "-e", "trace=read"}});
-  std::ifstream traced(trace);
-  int before = 0;
-  for (std::string line; std::getline(traced, line) && line.find("<" + input + ">") == std::string::npos;) ++before;
-  return before;
-}
-
-std::string When(int k) { return std::to_string(k); }
 
 // A read that fails (EIO at the k-th read): the message, status 2, and what was converted before it,
 // in whole lines and more with each later failure.
 TEST(FileBinaries, FailingReads) {
   if (!process::StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
-  if (*EMULATOR != '\0') GTEST_SKIP() << "strace would count the emulator's own reads too";
   const Scratch scratch;
   const std::string input = scratch.Write("numbers", ManyNumbers(200000));
   const std::string normal = RunProgram(scratch, "selkomar", {"--file=" + input}).output;
-  const int before = ReadsBefore(scratch, "selkomar", input);
   size_t previous = 0;
   for (const int k : {1, 2, 3, 20, 40}) {
-    const Ran run =
-        RunProgram(scratch, "selkomar", {"--file=" + input}, "", Strace("read", "error=EIO:when=" + When(before + k)));
+    const Ran run = RunProgram(scratch, "selkomar", {"--file=" + input}, "", FaultAtRead(input, "error=EIO", k));
     EXPECT_EQ(run.status, 2) << k;
     // The C library's words: glibc's and musl's differ.
     EXPECT_TRUE(run.errors == "selkomar: " + input + ": Input/output error\n" ||
@@ -231,11 +217,9 @@ TEST(FileBinaries, BreakWhileConverting) {
   EXPECT_TRUE(IsPrefix(output, normal)) << output.size();
   EXPECT_TRUE(WholeLines(output)) << output.size();
 
-  if (!process::StraceWorks() || *EMULATOR != '\0') return;  // the emulator's own reads would count
-  const int before = ReadsBefore(scratch, "selkomar", input);
+  if (!process::StraceWorks()) return;
   for (const int k : {1, 2, 5, 30}) {
-    const Ran run =
-        RunProgram(scratch, "selkomar", {"--file=" + input}, "", Strace("read", "signal=SIGINT:when=" + When(before + k)));
+    const Ran run = RunProgram(scratch, "selkomar", {"--file=" + input}, "", FaultAtRead(input, "signal=SIGINT", k));
     EXPECT_EQ(run.status, process::kEndedByBreak) << k;
     EXPECT_TRUE(IsPrefix(run.output, normal)) << k;
     EXPECT_TRUE(WholeLines(run.output)) << k;
