@@ -24,6 +24,8 @@ awk -v first=$first -v last=$last 'BEGIN { srand(20090125); for (i = 0; i < 1000
 awk '{ print substr($0, 7, 2) + 0, substr($0, 5, 2) + 0, substr($0, 1, 4) }' ymd > dates
 awk '{ print substr($0, 1, 4) "-" substr($0, 5, 2) "-" substr($0, 7, 2) }' ymd > iso
 
+# date -f as users type it, in the system's zone, and with -u, its quickest; the programs' bar is the
+# quicker.
 # On one processor where taskset is there, to keep migrations out of the times.
 pin=$(command -v taskset >/dev/null && echo "taskset -c 1" || true)
 # date fails on Julian leap days that the Gregorian calendar lacks, and dconv on the years it does not
@@ -33,6 +35,7 @@ pin=$(command -v taskset >/dev/null && echo "taskset -c 1" || true)
 $pin hyperfine --warmup 1 --runs 5 --ignore-failure --export-json "$work/many.json" \
   -n "prendiva --file (DD MM YYYY to day number)" "$build/prendiva --file=dates" \
   -n "selkomar --file (day number to YYYYMMDD)" "$build/selkomar --file=numbers" \
+  -n "date -f (ISO date to seconds)" "date -f iso +%s" \
   -n "date -u -f (ISO date to seconds)" "date -u -f iso +%s" \
   -n "dconv -q (ISO date to YYYYMMDD)" "dateutils.dconv -q -i %Y-%m-%d -f %Y%m%d < iso 2>/dev/null" >/dev/null
 converted_by_dconv=$(dateutils.dconv -q -i %Y-%m-%d -f %Y%m%d < iso 2>/dev/null | wc -l || true)
@@ -56,10 +59,10 @@ domain = json.load(open(sys.argv[2]))["results"]
 by_date, by_dconv, days = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 lines = 1000000
 mean = {r["command"]: r["mean"] for r in many}
-date = mean["date -u -f (ISO date to seconds)"]
+date = min(mean["date -f (ISO date to seconds)"], mean["date -u -f (ISO date to seconds)"])
 dconv = mean["dconv -q (ISO date to YYYYMMDD)"]
 print("1,000,000 random dates of the domain, input from a file, output to /dev/null (mean of 5 runs):")
-print(f"{'command':46} {'time (ms)':>10} {'lines/s':>12} {'x date -f':>10} {'x dconv':>8}")
+print(f"{'command':46} {'time (ms)':>10} {'lines/s':>12} {'x date -u':>10} {'x dconv':>8}")
 for r in many:
     t = r["mean"]
     print(f"{r['command']:46} {t * 1e3:10.1f} {lines / t:12,.0f} {date / t:10.1f} {dconv / t:8.2f}")
