@@ -62,7 +62,7 @@ mean = {r["command"]: r["mean"] for r in many}
 date = min(mean["date -f (ISO date to seconds)"], mean["date -u -f (ISO date to seconds)"])
 dconv = mean["dconv -q (ISO date to YYYYMMDD)"]
 print("1,000,000 random dates of the domain, input from a file, output to /dev/null (mean of 5 runs):")
-print(f"{'command':46} {'time (ms)':>10} {'lines/s':>12} {'x date -u':>10} {'x dconv':>8}")
+print(f"{'command':46} {'time (ms)':>10} {'lines/s':>12} {'x date':>10} {'x dconv':>8}")
 for r in many:
     t = r["mean"]
     print(f"{r['command']:46} {t * 1e3:10.1f} {lines / t:12,.0f} {date / t:10.1f} {dconv / t:8.2f}")
