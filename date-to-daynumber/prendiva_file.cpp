@@ -28,11 +28,8 @@ Text ConvertLine(Text line, char* answer, size_t* size) {
   const DayNumber dayNumber = DayNumberFromDate(CalendarDate{static_cast<int16_t>(values[2]),
                                                              static_cast<int16_t>(values[1]),
                                                              static_cast<int16_t>(values[0])});
-  // Seven digits throughout the domain, each from the number itself rather than from the digit
-  // before, so that they are worked out side by side.
-  static_assert(kFirstDayNumber >= 1000000 && kLastDayNumber <= 9999999, "seven digits");
-  constexpr int32_t kPowers[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
-  for (int i = 0; i < 7; ++i) answer[i] = static_cast<char>('0' + dayNumber / kPowers[i] % 10);
+  static_assert(kFirstDayNumber >= 1000000 && kLastDayNumber <= 9999999, "seven digits throughout the domain");
+  PutDigits(answer, static_cast<uint32_t>(dayNumber), 7);
   *size = 7;
   return Text{nullptr, 0};
 }

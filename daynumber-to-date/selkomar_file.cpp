@@ -7,14 +7,6 @@
 namespace selkomar {
 namespace {
 
-// value's last `count` decimal digits, zeros in front, into at[0, count).
-void PutDigits(char* at, int32_t value, int count) {
-  while (count-- > 0) {
-    at[count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-}
-
 // The number read and checked as on the command line; the date as it writes YYYYMMDD, whose year has
 // four digits throughout the domain.
 Text ConvertLine(Text line, char* answer, size_t* size) {
@@ -24,9 +16,9 @@ Text ConvertLine(Text line, char* answer, size_t* size) {
   if (number.errorPosition > 0) return Literal("not a day number");
   if (number.value < kFirstDayNumber || number.value > kLastDayNumber) return Literal("day number out of range");
   const CalendarDate date = DateFromDayNumber(number.value);
-  PutDigits(answer, date.year, 4);
-  PutDigits(answer + 4, date.month, 2);
-  PutDigits(answer + 6, date.day, 2);
+  PutDigits(answer, static_cast<uint32_t>(date.year), 4);
+  PutDigits(answer + 4, static_cast<uint32_t>(date.month), 2);
+  PutDigits(answer + 6, static_cast<uint32_t>(date.day), 2);
   *size = 8;
   return Text{nullptr, 0};
 }
