@@ -32,7 +32,7 @@ pin=$(command -v taskset >/dev/null && echo "taskset -c 1" || true)
 # take: both go on and end with an error status, which hyperfine is told to ignore. dconv runs with -q,
 # so that its message for each date it refuses costs it nothing.
 # shellcheck disable=SC2086
-$pin hyperfine --warmup 1 --runs 5 --ignore-failure --export-json "$work/many.json" \
+$pin hyperfine --warmup 1 --runs 9 --ignore-failure --export-json "$work/many.json" \
   -n "prendiva --file (DD MM YYYY to day number)" "$build/prendiva --file=dates" \
   -n "selkomar --file (day number to YYYYMMDD)" "$build/selkomar --file=numbers" \
   -n "date -f (ISO date to seconds)" "date -f iso +%s" \
@@ -58,17 +58,18 @@ many = json.load(open(sys.argv[1]))["results"]
 domain = json.load(open(sys.argv[2]))["results"]
 by_date, by_dconv, days = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 lines = 1000000
-mean = {r["command"]: r["mean"] for r in many}
-date = min(mean["date -f (ISO date to seconds)"], mean["date -u -f (ISO date to seconds)"])
-dconv = mean["dconv -q (ISO date to YYYYMMDD)"]
-print("1,000,000 random dates of the domain, input from a file, output to /dev/null (mean of 5 runs):")
+# Medians: on a shared machine a passing load lengthens a few runs, which a mean would carry.
+median = {r["command"]: r["median"] for r in many}
+date = min(median["date -f (ISO date to seconds)"], median["date -u -f (ISO date to seconds)"])
+dconv = median["dconv -q (ISO date to YYYYMMDD)"]
+print("1,000,000 random dates of the domain, input from a file, output to /dev/null (median of 9 runs):")
 print(f"{'command':46} {'time (ms)':>10} {'lines/s':>12} {'x date':>10} {'x dconv':>8}")
 for r in many:
-    t = r["mean"]
+    t = r["median"]
     print(f"{r['command']:46} {t * 1e3:10.1f} {lines / t:12,.0f} {date / t:10.1f} {dconv / t:8.2f}")
 print(f"date -f gave {by_date:,} of the 1,000,000 lines, dconv {by_dconv:,}: the others it refused.")
 print()
-print(f"The whole domain, {days:,} lines each way (mean of 10 runs), round trip checked:")
+print(f"The whole domain, {days:,} lines each way (median of 10 runs), round trip checked:")
 for r in domain:
-    print(f"{r['command']:46} {r['mean'] * 1e3:10.1f} ms {r['mean'] / days * 1e9:8.1f} ns a line")
+    print(f"{r['command']:46} {r['median'] * 1e3:10.1f} ms {r['median'] / days * 1e9:8.1f} ns a line")
 PY
