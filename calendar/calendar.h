@@ -19,6 +19,9 @@ constexpr int32_t kDayNumberOffset = 1721115;
 
 }  // namespace calendar_detail
 
+// The programs' domain: the years [kFirstYear, kLastYear], whole.
+constexpr int16_t kFirstYear = 1500;
+constexpr int16_t kLastYear = 9999;
 constexpr DayNumber kFirstDayNumber = 2268933;  // 1 January 1500, Julian calendar
 constexpr DayNumber kLastDayNumber = 5373484;   // 31 December 9999
 
@@ -78,8 +81,8 @@ static_assert(sizeof(int32_t) * 8 == 32 && 12025768 * 4 < INT32_MAX && 2 * 11968
 static_assert(DayNumberFromDate({2000, 1, 1}) == 2451545, "1 January 2000");
 static_assert(DayNumberFromDate({1582, 10, 4}) == 2299160, "last Julian date");
 static_assert(DayNumberFromDate({1582, 10, 15}) == 2299161, "first Gregorian date");
-static_assert(DayNumberFromDate({1500, 1, 1}) == kFirstDayNumber, "lowest date");
-static_assert(DayNumberFromDate({9999, 12, 31}) == kLastDayNumber, "highest date");
+static_assert(DayNumberFromDate({kFirstYear, 1, 1}) == kFirstDayNumber, "lowest date");
+static_assert(DayNumberFromDate({kLastYear, 12, 31}) == kLastDayNumber, "highest date");
 static_assert(DayNumberFromDate({1, 1, 1}) == 1721424 && DayNumberFromDate({32767, 12, 31}) == 13689325,
               "the ends of the whole domain");
 static_assert(DateFromDayNumber(2299160).day == 4 && DateFromDayNumber(2299161).day == 15,

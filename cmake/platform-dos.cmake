@@ -31,17 +31,19 @@ configure_file(doc/dos/READ.ME ${texts}/READ.ME @ONLY NEWLINE_STYLE CRLF)
 configure_file(doc/dos/DAYNUM.LSM ${texts}/DAYNUM.LSM @ONLY NEWLINE_STYLE CRLF)
 daynumber_licence_text()
 
-# The programs, the worked examples, the changes, a short READ.ME and the licence, all 8.3 names.
+# The programs, the worked examples, the changes, a short READ.ME and the licence, all 8.3 names,
+# made as under DOS.
 set(programs PRENDIVA SELKOMAR)
-daynumber_zip(${DAYNUMBER_ARCHIVE}.zip PROGRAMS ${programs} ENTRIES
+daynumber_zip(${DAYNUMBER_ARCHIVE}.zip DOS PROGRAMS ${programs} ENTRIES
   PRENDIVA.COM=$<TARGET_FILE:PRENDIVA> SELKOMAR.COM=$<TARGET_FILE:SELKOMAR>
   EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT CHANGES.TXT=${texts}/CHANGES.TXT READ.ME=${texts}/READ.ME
   LICENSE.TXT=${texts}/LICENSE.TXT)
-# The same as a FreeDOS package: APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM and
-# the source, zipped, in SOURCE\DAYNUM.
+# The same as a FreeDOS package, whose files all have 8.3 names, made as FreeDOS makes its packages
+# (zip -k): APPINFO\DAYNUM.LSM, the programs in BIN, the texts in DOC\DAYNUM and the source in
+# SOURCE\DAYNUM\SOURCES.ZIP, as one tar archive there, since the tree's names have no 8.3 form.
 daynumber_source_entries(sources)
-daynumber_zip(SOURCES.ZIP ENTRIES ${sources})
-daynumber_zip(DAYNUM.ZIP PROGRAMS ${programs} ENTRIES
+daynumber_zip(SOURCES.ZIP DOS TAR ${DAYNUMBER_ARCHIVE}.TAR ENTRIES ${sources})
+daynumber_zip(DAYNUM.ZIP DOS PROGRAMS ${programs} ENTRIES
   APPINFO/DAYNUM.LSM=${texts}/DAYNUM.LSM
   BIN/PRENDIVA.COM=$<TARGET_FILE:PRENDIVA> BIN/SELKOMAR.COM=$<TARGET_FILE:SELKOMAR>
   DOC/DAYNUM/EXAMPLES.TXT=${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT DOC/DAYNUM/CHANGES.TXT=${texts}/CHANGES.TXT

@@ -6,10 +6,14 @@
 # processors has 32 bits by default, and musl 64 always. The tests that read the clock get them too.
 add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
 
-add_library(platform_posix OBJECT platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp)
+include(GNUInstallDirs)
+set(posix_sources platform/posix.cpp platform/posix_today.cpp platform/posix_zone.cpp)
+add_library(platform_posix OBJECT ${posix_sources})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_posix PRIVATE ${WARNINGS} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
+# The help names the folder where the install puts the worked examples.
+target_compile_definitions(platform_posix PRIVATE DAYNUMBER_DOCDIR="${CMAKE_INSTALL_FULL_DOCDIR}")
 
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
@@ -84,7 +88,8 @@ target_include_directories(file_mode PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(file_mode PRIVATE ${WARNINGS} ${FREESTANDING_FLAGS})
 add_daynumber_program(prendiva date-to-daynumber "platform_posix;file_mode" file_main.cpp)
 add_daynumber_program(selkomar daynumber-to-date "platform_posix;file_mode" file_main.cpp)
-foreach(program prendiva selkomar)
+# How every POSIX program links, the package's own too.
+function(daynumber_posix_link program)
   target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro}
     $<$<BOOL:${DAYNUMBER_LINKER_AS_NEEDED}>:-Wl,--as-needed>)
   if(DAYNUMBER_LIBC STREQUAL "musl")
@@ -94,7 +99,9 @@ foreach(program prendiva selkomar)
     # The compilers' identification strings, from the C library's objects too, are of no use to a user.
     add_custom_command(TARGET ${program} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>)
   endif()
-endforeach()
+endfunction()
+daynumber_posix_link(prendiva)
+daynumber_posix_link(selkomar)
 if(link_static)
   message(STATUS "prendiva and selkomar: static, ${DAYNUMBER_LIBC}")
 else()
@@ -102,7 +109,6 @@ else()
 endif()
 # Man pages as Debian ships them: the version filled in, gzip -9n, so that the same sources give the
 # same bytes.
-include(GNUInstallDirs)
 set(man_pages)
 foreach(page date-to-daynumber/prendiva.1 daynumber-to-date/selkomar.1)
   get_filename_component(name ${page} NAME)
@@ -122,23 +128,36 @@ add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(TARGETS prendiva selkomar DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The copyright file names what the programs contain: the authors' work, and the C library where it
-# is linked in (doc/debian/copyright.LIBC), none where it is a shared library.
-set(copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright)
-if(link_static AND EXISTS ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
-  list(APPEND copyright_parts ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+# is linked in (doc/debian/copyright.LIBC), none where it is a shared library. Its Files paragraphs
+# name the source's files, as the copyright format has them; what a static C library adds to the
+# programs goes into the header paragraph, which speaks for the package as a whole: the first
+# paragraph of copyright.LIBC joins it, the rest (a licence of its own) follows the others.
+file(READ ${CMAKE_SOURCE_DIR}/doc/debian/copyright copyright_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/debian/copyright)
+set(libc_copyright ${CMAKE_SOURCE_DIR}/doc/debian/copyright.${DAYNUMBER_LIBC})
+if(link_static AND EXISTS ${libc_copyright})
+  file(READ ${libc_copyright} libc_text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${libc_copyright})
+  string(FIND "${copyright_text}" "\n\n" header_end)
+  string(SUBSTRING "${copyright_text}" 0 ${header_end} header)
+  string(SUBSTRING "${copyright_text}" ${header_end} -1 paragraphs)
+  string(FIND "${libc_text}" "\n\n" libc_header_end)
+  if(libc_header_end EQUAL -1)
+    set(libc_header "${libc_text}")
+    set(libc_paragraphs "")
+  else()
+    string(SUBSTRING "${libc_text}" 0 ${libc_header_end} libc_header)
+    string(SUBSTRING "${libc_text}" ${libc_header_end} -1 libc_paragraphs)
+  endif()
+  string(STRIP "${libc_header}" libc_header)
+  string(STRIP "${libc_paragraphs}" libc_paragraphs)
+  set(copyright_text "${header}\n${libc_header}${paragraphs}")
+  if(libc_paragraphs)
+    string(APPEND copyright_text "\n${libc_paragraphs}\n")
+  endif()
 elseif(link_static)
   message(WARNING "doc/debian/copyright names no terms for ${DAYNUMBER_LIBC}, linked into the programs")
 endif()
-# Paragraphs apart by one blank line.
-set(copyright_text)
-foreach(part IN LISTS copyright_parts)
-  file(READ ${part} text)
-  if(copyright_text)
-    string(APPEND copyright_text "\n")
-  endif()
-  string(APPEND copyright_text "${text}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${part})
-endforeach()
 set(DAYNUMBER_COPYRIGHT ${CMAKE_BINARY_DIR}/doc/copyright)
 daynumber_write_if_changed(${DAYNUMBER_COPYRIGHT} "${copyright_text}")
 install(FILES doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT} ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -147,24 +166,51 @@ add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
   VERBATIM)
 
 # The Debian package (cmake --build BUILD --target deb), made by dpkg-deb from the install tree. Its
-# control record declares no dependencies: static musl programs only.
+# control record declares no dependencies: static musl programs only; Built-Using names the musl
+# source package that they contain, as Debian policy (7.8) asks of statically linked libraries.
 # The package's architecture is the programs' processor, from the compiler's triplet: a cross build's
 # is not the build machine's.
 find_program(DAYNUMBER_DPKG_DEB dpkg-deb)
 find_program(DAYNUMBER_DPKG_ARCHITECTURE dpkg-architecture)
-if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCHITECTURE)
+find_program(DAYNUMBER_DPKG_QUERY dpkg-query)
+if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCHITECTURE AND DAYNUMBER_DPKG_QUERY)
+  # The package that holds the musl the programs link, and its source package's name and version.
+  execute_process(COMMAND ${DAYNUMBER_DPKG_QUERY} -S ${DAYNUMBER_MUSL_GCC_FILE} OUTPUT_VARIABLE musl_owner
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE ": .*" "" musl_package "${musl_owner}")
+  execute_process(COMMAND ${DAYNUMBER_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" ${musl_package}
+    OUTPUT_VARIABLE DAYNUMBER_BUILT_USING OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE triplet
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   # It warns that the triplet is not the build machine's compiler's, which is the point.
   execute_process(COMMAND ${DAYNUMBER_DPKG_ARCHITECTURE} -t ${triplet} -qDEB_HOST_ARCH
     OUTPUT_VARIABLE DAYNUMBER_DEB_ARCHITECTURE ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   configure_file(doc/debian/control.in ${CMAKE_BINARY_DIR}/deb/control @ONLY)
+  # The package installs under /usr whatever this build's prefix: where that is not /usr, it gets
+  # programs of its own (build/package/) whose help names the package's documentation folder.
+  set(package_docdir /usr/${CMAKE_INSTALL_DOCDIR})
+  set(package_programs)
+  if(NOT CMAKE_INSTALL_FULL_DOCDIR STREQUAL package_docdir)
+    add_library(platform_posix_package OBJECT EXCLUDE_FROM_ALL ${posix_sources})
+    target_include_directories(platform_posix_package PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(platform_posix_package PRIVATE $<TARGET_PROPERTY:platform_posix,COMPILE_OPTIONS>)
+    target_compile_definitions(platform_posix_package PRIVATE DAYNUMBER_DOCDIR="${package_docdir}")
+    foreach(program prendiva selkomar)
+      get_target_property(entry ${program} SOURCES)
+      add_executable(${program}_package EXCLUDE_FROM_ALL ${entry})
+      target_link_libraries(${program}_package PRIVATE shared_code file_mode platform_posix_package)
+      set_target_properties(${program}_package PROPERTIES OUTPUT_NAME ${program}
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+      daynumber_posix_link(${program}_package)
+      list(APPEND package_programs $<TARGET_FILE:${program}_package>)
+    endforeach()
+  endif()
   set(DAYNUMBER_DEB ${CMAKE_BINARY_DIR}/daynumber-tools_${DAYNUMBER_VERSION}_${DAYNUMBER_DEB_ARCHITECTURE}.deb)
   add_custom_command(OUTPUT ${DAYNUMBER_DEB}
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/stage/deb
             ${CMAKE_BINARY_DIR}/deb/control ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
-            ${DAYNUMBER_DEB}
-    DEPENDS prendiva selkomar ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
+            ${DAYNUMBER_DEB} "${CMAKE_STRIP}" ${package_programs}
+    DEPENDS prendiva selkomar ${package_programs} ${man_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/deb/control
             ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT ${DAYNUMBER_COPYRIGHT}
             ${CMAKE_SOURCE_DIR}/doc/debian/lintian-overrides ${DAYNUMBER_EPOCH_FILE}
             ${CMAKE_SOURCE_DIR}/cmake/make-deb.sh ${CMAKE_BINARY_DIR}/cmake_install.cmake
@@ -174,5 +220,5 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCH
   daynumber_release_artefact(deb ${deb_name})
   add_dependencies(deb source_date_epoch man_pages changelog)
 else()
-  message(STATUS "No Debian package target: it needs dpkg-deb, dpkg-architecture (dpkg-dev) and the programs linked statically with musl")
+  message(STATUS "No Debian package target: it needs dpkg-deb, dpkg-query, dpkg-architecture (dpkg-dev) and the programs linked statically with musl")
 endif()

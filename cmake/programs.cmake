@@ -72,9 +72,17 @@ endfunction()
 
 # The zip archive ARCHIVE in the build folder from ENTRIES, NAME=FILE each, built after PROGRAMS; the
 # same bytes from the same files, whatever the time, time zone, locale, umask or folder
-# (cmake/make-zip.sh).
+# (cmake/make-zip.sh). DOS: members made as under DOS (zip -k); TAR NAME: the entries as one tar
+# archive NAME in it.
 function(daynumber_zip archive)
-  cmake_parse_arguments(PARSE_ARGV 1 zip "" "" "PROGRAMS;ENTRIES")
+  cmake_parse_arguments(PARSE_ARGV 1 zip "DOS" "TAR" "PROGRAMS;ENTRIES")
+  set(options)
+  if(zip_DOS)
+    list(APPEND options --dos)
+  endif()
+  if(zip_TAR)
+    list(APPEND options --tar ${zip_TAR})
+  endif()
   find_program(DAYNUMBER_ZIP zip REQUIRED)
   set(files)
   foreach(entry IN LISTS zip_ENTRIES)
@@ -83,7 +91,7 @@ function(daynumber_zip archive)
   endforeach()
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${archive}
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-zip.sh ${DAYNUMBER_ZIP} ${CMAKE_BINARY_DIR}/${archive}
-            ${DAYNUMBER_EPOCH_FILE} ${CMAKE_BINARY_DIR}/stage/${archive} ${zip_ENTRIES}
+            ${DAYNUMBER_EPOCH_FILE} ${CMAKE_BINARY_DIR}/stage/${archive} ${options} ${zip_ENTRIES}
     DEPENDS ${zip_PROGRAMS} ${files} ${DAYNUMBER_EPOCH_FILE} ${CMAKE_SOURCE_DIR}/cmake/make-zip.sh
     VERBATIM)
 endfunction()

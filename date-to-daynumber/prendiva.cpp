@@ -97,12 +97,12 @@ void WriteDayNumber(DayNumber dayNumber, bool setMode) {
 
 void Run() {
   const Options options = ScanOptions(ShowUsage);
-  if (options.helpWanted) {
-    ShowHelp();
-    EndProgram(0);
-  }
   if (options.versionWanted) {
     ShowVersion(Literal("prendiva"));
+    EndProgram(0);
+  }
+  if (options.helpWanted) {
+    ShowHelp();
     EndProgram(0);
   }
   const DayNumber dayNumber = DayNumberFromDate(ReadDate());

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "calendar/calendar.h"
 #include "frame/file_mode.h"
 
 namespace prendiva {
@@ -19,7 +20,7 @@ struct Range {
 };
 constexpr Range kDayRange = {1, 31};
 constexpr Range kMonthRange = {1, 12};
-constexpr Range kYearRange = {1500, 9999};
+constexpr Range kYearRange = {kFirstYear, kLastYear};
 constexpr bool InRange(int32_t value, Range range) { return value >= range.lowest && value <= range.highest; }
 
 }  // namespace prendiva

@@ -113,12 +113,12 @@ void WriteDate(DayNumber dayNumber, bool setMode) {
 void Run() {
   Options options = ScanOptions(ShowUsage);
   if (!HasArguments()) options.helpWanted = true;
-  if (options.helpWanted) {
-    ShowHelp();
-    EndProgram(0);
-  }
   if (options.versionWanted) {
     ShowVersion(Literal("selkomar"));
+    EndProgram(0);
+  }
+  if (options.helpWanted) {
+    ShowHelp();
     EndProgram(0);
   }
   WriteDate(GetDayNumber(options.setMode), options.setMode);

@@ -39,13 +39,23 @@ void WriteExamplesLine() {
   if (platform::LongOptions()) WriteLines(longOptionHelp);
   WriteText(Literal("Examples: EXAMPLES.TXT in "));
   WriteLine(platform::ExamplesPlace());
+  // A GNU help lists the long options it reads.
+  if (platform::LongOptions()) {
+    WriteLine(Literal("      --help     this help screen"));
+    WriteLine(Literal("      --version  the program's version and licence"));
+  }
 }
 
 void SetLongOptionHelp(Text lines) { longOptionHelp = lines; }
 
+// As GNU programs write it: name, package and version, the copyright, the licence, no warranty.
 void ShowVersion(Text programName) {
   WriteText(programName);
   WriteLine(Literal(" (daynumber-tools) " DAYNUMBER_VERSION));
+  WriteLine(Literal(DAYNUMBER_COPYRIGHT));
+  WriteLine(Literal("License MIT <https://opensource.org/licenses/MIT>."));
+  WriteLine(Literal("This is free software: you are free to change and redistribute it."));
+  WriteLine(Literal("There is NO WARRANTY, to the extent permitted by law."));
 }
 
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage) {

@@ -27,8 +27,8 @@ bool NextPositional(ArgumentWalk* walk, Text* argument);
 
 struct Options {
   bool setMode;
-  bool helpWanted;
-  bool versionWanted;  // --version, where the platform reads its long options
+  bool helpWanted;     // /?, /h, --help
+  bool versionWanted;  // --version, where the platform reads its long options, before any help: it wins
 };
 using ShowUsageFunction = void (*)();
 // Returns only when every argument that begins with a slash is an accepted option.
@@ -61,7 +61,8 @@ void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
 // elsewhere there are none, and the help is as ever.
 void WriteExamplesLine();
 void SetLongOptionHelp(Text lines);
-// The --version line: the program's name, the package and the version.
+// What --version writes: the program's name, the package and the version, the copyright and the
+// licence.
 void ShowVersion(Text programName);
 void Beep();
 

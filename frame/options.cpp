@@ -39,9 +39,11 @@ Options ScanOptions(ShowUsageFunction showUsage) {
   Text argument;
   while (walk.Next(&argument)) {
     if (argument.bytes[0] != '/') {
+      // The first of the help and the version wins, as in GNU programs: the version only before
+      // any help, and the programs answer it before the help.
       if (platform::LongOptions()) {
         if (SameText(argument, kLongHelp)) options.helpWanted = true;
-        if (SameText(argument, kLongVersion)) options.versionWanted = true;
+        if (SameText(argument, kLongVersion) && !options.helpWanted) options.versionWanted = true;
       }
       continue;
     }

@@ -35,7 +35,6 @@ Text LineEndText() {
   }
 }
 
-constexpr uint16_t kShortWrite = 101;  // the output took fewer bytes than offered: a full disk
 
 // The break comes as an interruption (a signal, INT 23h) or on a thread beside the program's (a
 // Windows control handler). Either way, the held bytes belong to whoever sets `outputTaken`: the
@@ -58,7 +57,7 @@ size_t heldEnd;  // [0, heldEnd) is held and not yet passed on
 uint16_t Write(const char* bytes, size_t count, size_t* written) {
   const uint16_t error = platform::WriteStandardOutput(bytes, count, written);
   if (error != 0) return error;
-  return *written < count ? kShortWrite : 0;
+  return *written < count ? platform::kDiskFull : 0;  // the output took fewer bytes: a full disk
 }
 
 // What could not go is dropped, so that nothing comes twice or after the error line.

@@ -71,11 +71,9 @@ uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
   return 0;
 }
 
-uint32_t CodeLocation(const void* address) {
-  uint16_t codeSegment;
-  asm("movw %%cs, %0" : "=r"(codeSegment));
-  return static_cast<uint32_t>(codeSegment) << 16 | (reinterpret_cast<uintptr_t>(address) & 0xFFFF);
-}
+// A .COM file's image is its one segment, wherever DOS loaded it: segment 0000, the offset as the
+// link map has it.
+uint32_t CodeLocation(const void* address) { return reinterpret_cast<uintptr_t>(address) & 0xFFFF; }
 
 void EndProcess(uint16_t status) {
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | (status & 0xFF))));

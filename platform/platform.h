@@ -31,12 +31,17 @@ Text ExamplesPlace();
 // The platform's own --help and --version are read beside the slash options: POSIX only.
 bool LongOptions();
 
-// One write of standard output, never of 0 bytes: 0 or the platform's error number (101 for a
-// full disk), and in *written how many bytes the output took; fewer than count only where the
+// The error number of a full disk, or of any write that took fewer bytes than offered, on every
+// platform.
+constexpr uint16_t kDiskFull = 101;
+
+// One write of standard output, never of 0 bytes: 0 or the platform's error number (kDiskFull for
+// a full disk), and in *written how many bytes the output took; fewer than count only where the
 // output takes no more.
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written);
 
-// A code address as segment:offset, for the run-time error line.
+// A code address as segment:offset relative to the program's image, for the run-time error line:
+// the same place in every run of one build, wherever the system loaded it.
 uint32_t CodeLocation(const void* address);
 
 // Ends the process at once; held-back output is the frame's business.

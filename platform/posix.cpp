@@ -11,12 +11,15 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 
+// The linker's symbol at the program's ELF header, the start of its image: a position-independent
+// program lies elsewhere in every run, its offsets from here do not.
+extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
+
 namespace {
 
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
-constexpr uint16_t kDiskFull = 101;
 
 int pieceCount;
 char** pieces;
@@ -24,7 +27,7 @@ bool heldBack;
 int input = kStandardInput;
 
 uint16_t ErrorNumber(int error) {
-  if (error == ENOSPC || error == EFBIG) return kDiskFull;
+  if (error == ENOSPC || error == EFBIG) return platform::kDiskFull;
   return static_cast<uint16_t>(error);
 }
 
@@ -70,7 +73,7 @@ Text CommandLinePiece(size_t index) {
 LineEnd OutputLineEnd() { return LineEnd::kLf; }
 Drawing OutputDrawing() { return Drawing::kUtf8; }
 bool OutputHeldBack() { return heldBack; }
-Text ExamplesPlace() { return Literal("/usr/share/doc/daynumber-tools"); }
+Text ExamplesPlace() { return Literal(DAYNUMBER_DOCDIR); }
 bool LongOptions() { return true; }
 
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
@@ -111,7 +114,7 @@ Text ErrorText(uint16_t error) {
 }
 
 uint32_t CodeLocation(const void* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(__ehdr_start));
 }
 
 void EndProcess(uint16_t status) { _exit(status & 0xFF); }

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // How many bytes a write took. Older consoles count characters, not bytes, on code page 65001, so a
@@ -12,12 +14,12 @@ constexpr size_t WrittenCount(bool succeeded, bool console, size_t count, size_t
   return succeeded && console ? count : taken;
 }
 
-// The error number of a failed write: a full disk is 101 as everywhere, other errors are their own
+// The error number of a failed write: a full disk is kDiskFull as everywhere, other errors are their own
 // number, as far as 16 bits hold it.
 constexpr uint16_t WriteErrorNumber(uint32_t error) {
   constexpr uint32_t kErrorHandleDiskFull = 39;  // ERROR_HANDLE_DISK_FULL
   constexpr uint32_t kErrorDiskFull = 112;       // ERROR_DISK_FULL
-  if (error == kErrorDiskFull || error == kErrorHandleDiskFull) return 101;
+  if (error == kErrorDiskFull || error == kErrorHandleDiskFull) return kDiskFull;
   return static_cast<uint16_t>(error > 0xFFFF ? 0xFFFF : error);
 }
 

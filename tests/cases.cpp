@@ -48,6 +48,7 @@ void ReplaceAll(std::string* text, const std::string& name, const std::string& v
 Piece OutputPiece(const std::string& line, const std::string& examplesPlace) {
   std::string text = line.size() > 2 ? line.substr(2) : std::string();
   ReplaceAll(&text, "{version}", DAYNUMBER_VERSION);
+  ReplaceAll(&text, "{copyright}", DAYNUMBER_COPYRIGHT);
   ReplaceAll(&text, "{examples}", examplesPlace);
   return Piece{Unescape(text), line[0] == '='};
 }
@@ -77,6 +78,7 @@ std::string ExamplesPlace(const std::string& path, const std::string& platform) 
     if (line.rfind(directive, 0) != 0) continue;
     std::string place = line.substr(directive.size());
     ReplaceAll(&place, "{archive}", DAYNUMBER_ARCHIVE);
+    ReplaceAll(&place, "{docdir}", DAYNUMBER_DOCDIR);
     return place;
   }
   throw std::runtime_error(path + ": no line \"" + directive + "\"");
@@ -109,9 +111,16 @@ std::vector<Case> Load(const std::string& path, const std::string& platform) {
     } else if (line[0] == '%') {
       if (platform == "posix") target->push_back(OutputPiece("=" + line.substr(1), examplesPlace));
     } else if (line[0] == '@') {
-      const auto block = blocks.find(line.substr(1));
+      // "@name", or "@name only PLATFORM...": the block's lines, there only.
+      const size_t end = line.find(' ');
+      const auto block = blocks.find(line.substr(1, end == std::string::npos ? end : end - 1));
       if (block == blocks.end()) throw std::runtime_error("unknown block " + line);
-      target->insert(target->end(), block->second.begin(), block->second.end());
+      if (end != std::string::npos && line.compare(end, 6, " only ") != 0) {
+        throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read " + line);
+      }
+      if (end == std::string::npos || Names(line.substr(end + 6), platform)) {
+        target->insert(target->end(), block->second.begin(), block->second.end());
+      }
     } else if (line.rfind("only ", 0) == 0) {
       runsHere = Names(line.substr(5), platform);
     } else if (line.rfind("exit ", 0) == 0) {

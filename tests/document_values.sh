@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Checks the values that the documents state against the built programs: every claim of
 # tests/document_values.txt stands in its document as a reader sees it, with what the programs print
-# where it names a command, and its conditions hold; and no day number or YYYYMMDD date stands in a
-# document outside a claim or an example that the suite runs.
-#   document_values.sh SOURCE_DIR PROGRAM_DIR
+# where it names a command, and its conditions hold; and no number (a status, a size, a count, a
+# limit, a day number, a date) stands in a document outside a claim or an example that the suite runs.
+#   document_values.sh SOURCE_DIR PROGRAM_DIR RELEASE_FACTS
 set -u
 source_dir=$(cd "$1" && pwd)
 program_dir=$(cd "$2" && pwd)
 . "$(dirname "$0")/checks.sh"
+# The version and the archives' name (cmake/version.cmake), for the commands of the claims.
+# shellcheck source=/dev/null
+. "$3" || { echo "FAILED: no release facts in $3"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/run"
 
 # A command of the table, in bash, with the programs first on the path, in an empty folder; the
 # source tree in $SOURCE, and gnu DATE the day number that GNU date's Gregorian calendar, carried back
-# before 1582, gives DATE (days since 1 January 1970, plus 2440588).
+# before 1582, gives DATE (days since 1 January 1970, plus 2440588); interrupted PROGRAM ARGS... the
+# status that the shell sees when PROGRAM, blocked on a full pipe, gets SIGINT; the release facts in
+# $VERSION and $ARCHIVE.
 run() {  # COMMAND
   (cd "$work/run" && env -i PATH="$program_dir:/usr/bin:/bin" HOME="$work/run" TZ=UTC LC_ALL=C.UTF-8 \
-    SOURCE="$source_dir" timeout 10 bash -c 'gnu() { echo $(($(date -u -d "$1" +%s) / 86400 + 2440588)); }
+    SOURCE="$source_dir" VERSION="$version" ARCHIVE="$archive" timeout 10 bash -c 'gnu() { echo $(($(date -u -d "$1" +%s) / 86400 + 2440588)); }
+interrupted() {
+  local pipe pid
+  pipe=$(mktemp -u -p .) && mkfifo "$pipe" && exec 4<>"$pipe" && head -c 65536 /dev/zero >&4 || return
+  env --default-signal=INT "$@" >&4 & pid=$!
+  sleep 0.5; kill -INT $pid; head -c 65536 <&4 >/dev/null; wait $pid; echo $?
+}
 '"$1") 2>&1
 }
 
@@ -46,16 +57,16 @@ unexampled() {
     { session = 0; print }'
 }
 
-# Day numbers of the programs' range and YYYYMMDD dates: the values a claim must account for.
+# Every number that stands as a number, signed or grouped with commas or points (-1073741510,
+# 30,944, 2.0): the values a claim must account for. Digits inside a name (x86, KERNEL32, DAYNUM10,
+# 64-bit, 8.3) are a name's, and so is a manual section (date(1)).
 stated_values() {
-  grep -oE '[0-9]+' | awk '
-    length($0) == 7 && $0 >= 2268933 && $0 <= 5373484 { print; next }
-    length($0) == 8 && substr($0, 1, 4) >= 1500 && substr($0, 5, 2) >= 1 && substr($0, 5, 2) <= 12 &&
-      substr($0, 7, 2) >= 1 && substr($0, 7, 2) <= 31 { print }'
+  perl -pe 's/[A-Za-z_]+\([0-9]\)//g' | perl -ne 'while (/(?<![A-Za-z0-9_])(?<![A-Za-z0-9_][-.])(-?[0-9]+(?:[.,][0-9]+)*)(?![.,]?[A-Za-z0-9_])(?!-[A-Za-z0-9])/g) {
+              print "$1\n" }'
 }
 
 documents=(README.md date-to-daynumber/prendiva.1 daynumber-to-date/selkomar.1 doc/EXAMPLES.TXT doc/dos/READ.ME
-           doc/windows/README.TXT)
+           doc/windows/README.TXT doc/debian/changelog)
 declare -A text rest
 for document in "${documents[@]}"; do
   text[$document]=$(shown "$document" | flat)
@@ -76,10 +87,12 @@ filled() {  # TEXT
   printf '%s' "$result$text"
 }
 
+declare -A unchecked
 claim_document='' claim_text=''
 while IFS= read -r line; do
   case $line in
     '' | '#'*) ;;
+    *' ~ '*) unchecked[${line%% ~ *}]=$(tr ' ' '\n' <<<"${line#* ~ }" | sort -u | tr '\n' ' ') ;;
     '  ? '*)
       condition=${line#'  ? '}
       check "$claim_document: \"$claim_text\": $condition" eval 'run "$condition" >/dev/null' ;;
@@ -101,8 +114,11 @@ while IFS= read -r line; do
   esac
 done <"$(dirname "$0")/document_values.txt"
 
+# What no claim covers is exactly the document's list of numbers not yet claimed: a new or changed
+# number fails, and so does a listed one the document no longer states.
 for document in "${documents[@]}"; do
   unclaimed=$(stated_values <<<"${rest[$document]}" | sort -u | tr '\n' ' ')
-  check "$document states no value that no claim checks${unclaimed:+: $unclaimed}" test -z "$unclaimed"
+  check "$document states no value that no claim checks but those listed (${unchecked[$document]:-none}), not: $unclaimed" \
+    test "$unclaimed" = "${unchecked[$document]:-}"
 done
 report "document values"

@@ -17,7 +17,7 @@ struct Setup {
   platform::LineEnd lineEnd = platform::LineEnd::kCrLf;
   platform::Drawing drawing = platform::Drawing::kCodePage437;
   bool holdBack = false;          // the frame holds output back, as for a file
-  std::string examplesPlace = "DAYNUM10 archives";  // where the help says the examples are
+  std::string examplesPlace = DAYNUMBER_ARCHIVE " archives";  // where the help says the examples are
   bool longOptions = false;       // --help and --version are read, as on POSIX
   long failAfterBytes = -1;       // the output takes this many bytes, then writes fail
   uint16_t failError = 101;       // 0: the failing write takes what fits and reports no error

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,20 @@ TEST(InjectedFaults, EveryWriteFailingOnATerminal) {
     }
     EXPECT_GT(k, 1) << run.program;
   }
+}
+
+// The error line names a place relative to the program's image: one place in every run, also where
+// the program is position-independent and loaded elsewhere each time (the clang build).
+TEST(InjectedFaults, TheErrorLineNamesOnePlaceInEveryRun) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  std::set<std::string> lines;
+  for (int run = 0; run < 4; ++run) {
+    const Result result = RunOnTerminal("prendiva", {"25", "1", "2009"}, Strace("error=EIO:when=1"));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.output, match, kRuntimeErrorLine)) << result.output;
+    lines.insert(match.str(0));
+  }
+  EXPECT_EQ(lines.size(), 1u) << *lines.begin() << " and " << *lines.rbegin();
 }
 
 TEST(InjectedFaults, BreakAtEveryWrite) {

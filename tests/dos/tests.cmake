@@ -16,7 +16,7 @@ add_test(NAME dos_machine COMMAND ${CMAKE_BINARY_DIR}/host/dos_machine_tests)
 set_tests_properties(dos_machine PROPERTIES
   ENVIRONMENT "DOS_PROGRAMS=$<TARGET_FILE_DIR:PRENDIVA>;DOS_PROBE=$<TARGET_FILE:PROBE>")
 daynumber_timeout(60 dos_machine)
-add_test(NAME freedos_package COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/dos/check_freedos_package.sh ${CMAKE_BINARY_DIR} ${DAYNUMBER_VERSION})
+add_test(NAME freedos_package COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/dos/check_freedos_package.sh ${CMAKE_BINARY_DIR})
 daynumber_timeout(10 freedos_package)
 # The texts as the build makes them for the archives: every line in CR LF.
 add_test(NAME crlf_texts COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/crlf_texts.sh ${CMAKE_BINARY_DIR}/text/READ.ME

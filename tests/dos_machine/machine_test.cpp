@@ -240,7 +240,7 @@ TEST(Programs, RefusedBeforeThe386) {
       setup.processor = processor;
       const dos::Outcome outcome = dos::Run(Program(program), setup);
       EXPECT_EQ(outcome.output, "Needs an 80386 or later\r\n") << program;
-      EXPECT_EQ(outcome.status, 254) << program;
+      EXPECT_EQ(outcome.status, NEEDS_386_STATUS) << program;
       EXPECT_TRUE(outcome.trouble.empty()) << program << ": " << Troubles(outcome);
     }
   }
@@ -300,7 +300,8 @@ TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastCall) {
               {"prendiva", "", dos::Processor::k386},                {"selkomar", " 2454857 /set", dos::Processor::k386},
               {"selkomar", " /x", dos::Processor::k386},             {"selkomar", " /set", dos::Processor::k386},
               {"prendiva", " 25 1 2009", dos::Processor::k286}};
-  const std::regex errorLine("Runtime error [0-9]{3} at 1000:[0-9A-F]{4}\\.\r\n");
+  // The place relative to the image: segment 0000, whatever segment DOS loaded it at (here 1000h).
+  const std::regex errorLine("Runtime error [0-9]{3} at 0000:[0-9A-F]{4}\\.\r\n");
   for (const auto& run : runs) {
     for (const bool console : {false, true}) {
       dos::Setup setup;

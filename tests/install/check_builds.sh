@@ -2,7 +2,8 @@
 # Each POSIX build names what it contains: built with musl, with the system's C library statically
 # and dynamically with clang, the installed programs need what the row says (no shared library, or
 # only the C library) and the copyright file gives the terms of the C library linked in, and only
-# those.
+# those, in its header paragraph (its Files paragraphs name the source's files, not installed
+# paths), each licence's text once.
 #   check_builds.sh TREE
 set -u
 tree=$(cd "$1" && pwd)
@@ -10,13 +11,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$tree/tests/checks.sh"
 
-# name     shared libraries  stanza for usr/bin/* (a line of it, no spaces)  cache options
+# name     shared libraries  the C library's terms (a line of them, no spaces)  cache options
 rows=(
-  "musl    none              ^Copyright:.*Rich.Felker              -DDAYNUMBER_STATIC=ON"
+  "musl    none              Rich.Felker              -DDAYNUMBER_STATIC=ON"
   "glibc   none              ^License:.LGPL-2[.]1[+]$              -DDAYNUMBER_STATIC=ON -DDAYNUMBER_MUSL_GCC_FILE=$work/none"
   "clang   libc.so.6         none                                  -DDAYNUMBER_STATIC=OFF -DCMAKE_CXX_COMPILER=clang++"
 )
-stanzas=('^Copyright:.*Rich.Felker' '^License:.LGPL-2[.]1[+]$' '^Files: usr/bin/')
+stanzas=('Rich.Felker' '^License:.LGPL-2[.]1[+]$')
 for row in "${rows[@]}"; do
   read -r name libraries stanza options <<<"$row"
   build=$work/$name prefix=$work/$name-installed
@@ -34,8 +35,10 @@ for row in "${rows[@]}"; do
   done
   copyright=$prefix/share/doc/daynumber-tools/copyright
   check "$name: the copyright file gives the authors' terms" grep -q '^License: Expat$' "$copyright"
+  check "$name: no Files paragraph names an installed path" sh -c '! grep -q "^Files: *usr/" "$1"' - "$copyright"
+  check "$name: the Expat licence's text once" test "$(grep -c 'Permission is hereby granted' "$copyright")" = 1
   for other in "${stanzas[@]}"; do
-    if [ "$stanza" != none ] && { [ "$other" = "$stanza" ] || [ "$other" = '^Files: usr/bin/' ]; }; then
+    if [ "$stanza" != none ] && [ "$other" = "$stanza" ]; then
       check "$name: the copyright file has /$other/" grep -q -- "$other" "$copyright"
     else
       check "$name: the copyright file has no /$other/" sh -c '! grep -q -- "$1" "$2"' - "$other" "$copyright"

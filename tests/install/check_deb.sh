@@ -35,8 +35,14 @@ check "the private database has it" sh -c "dpkg-query --admindir='$admin' -W day
 check "prendiva installed" test "$($emulator "$root/usr/bin/prendiva" 25 1 2009)" = 2454857
 # shellcheck disable=SC2086
 check "selkomar installed" test "$($emulator "$root/usr/bin/selkomar" 2454857)" = 20090125
+check "the help names the package's documentation folder" \
+  sh -c '$1 "$2" --help | grep -qx "Examples: EXAMPLES.TXT in /usr/share/doc/daynumber-tools"' - "$emulator" "$root/usr/bin/selkomar"
 check "man page found by man" sh -c "MANPATH='$root/usr/share/man' MANWIDTH=80 man -P cat selkomar 2>/dev/null | grep -q 'day number'"
-check "EXAMPLES.TXT in the documentation" test -f "$root/usr/share/doc/daynumber-tools/EXAMPLES.TXT"
+check "EXAMPLES.TXT in the documentation, compressed (over 4 KiB)" \
+  sh -c 'gzip -dc "$1" | cmp -s - "$2"' - "$root/usr/share/doc/daynumber-tools/EXAMPLES.TXT.gz" "$(dirname "$0")/../../doc/EXAMPLES.TXT"
+# Debian policy 12.3: documentation over 4 KiB is compressed, the copyright file never.
+large=$(cd "$root/usr/share/doc/daynumber-tools" && find . -type f -size +4k ! -name copyright ! -name '*.gz' | tr '\n' ' ')
+check "no documentation over 4 KiB uncompressed${large:+: $large}" test -z "$large"
 check "the licence in the copyright file" grep -q "^License: Expat$" "$root/usr/share/doc/daynumber-tools/copyright"
 check "dpkg -r" private_dpkg -r daynumber-tools
 for file in usr/bin/prendiva usr/bin/selkomar usr/share/man/man1/prendiva.1.gz usr/share/doc/daynumber-tools; do

@@ -4,17 +4,20 @@
 # .COM bytes. As root the table sits in a private /tmp (a tmpfs in a mount namespace of its own), so
 # that the first row is the very folder where CMake's compiler identification once failed; elsewhere
 # the same names sit under a folder of the run.
-#   check_folders.sh TREE
+#   check_folders.sh TREE RELEASE_FACTS
 set -u
 tree=$(cd "$1" && pwd)
 . "$tree/tests/checks.sh"
+# The version, from the release facts of the configure (cmake/version.cmake).
+# shellcheck source=/dev/null
+. "$2" || { echo "FAILED: no release facts in $2"; exit 1; }
 
 # Folders relative to the base, the first a release unpacked among other work; names with spaces,
 # deep ones and long generated ones.
 long=$(printf 'generated-%.0s' {1..20})
 deep=$(printf 'level%s/' {1..40})
 folders=(
-  "probe-lto/release work 11/packages/daynumber-tools-1.0b"
+  "probe-lto/release work 11/packages/daynumber-tools-$version"
   "with spaces/two  spaces/ trailing "
   "${deep}daynumber-tools"
   "$long/$long/$long/daynumber-tools"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks a release in TREE/dist as a user receives it: every artefact is named after the version set
-# in TREE/CMakeLists.txt and says it inside, the programs' banner shows it, the changelog's top entry
-# (in the package and as CHANGES.TXT in each archive) is that release and its date is the LSM
-# record's, the licence is in every archive, the package's Installed-Size is what it installs, and
+# Checks a release in TREE/dist as a user receives it: it holds every artefact of the release facts
+# (TREE/build/release-default/release-facts, which the release's configure wrote) and no other,
+# every artefact is named after the version and says it inside, the programs' banner shows it, the
+# changelog's top entry (in the package and as CHANGES.TXT in each archive) is that release and its
+# date is the LSM record's, the licence is in every archive, the package's Installed-Size is what it installs, and
 # SHA256SUMS covers every artefact.
 #   check_release.sh TREE
 set -u
@@ -11,16 +12,23 @@ dist=$tree/dist
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../checks.sh"
-version=$(sed -n 's/^set(DAYNUMBER_VERSION \(.*\))$/\1/p' "$tree/CMakeLists.txt")
-check "CMakeLists.txt sets a version ('$version')" test -n "$version"
+facts=$tree/build/release-default/release-facts
+# shellcheck source=/dev/null
+. "$facts" || { echo "FAILED: no release facts in $facts"; exit 1; }
 v=${version//./\\.}  # as a regular expression
-archive=DAYNUM${version//[^0-9]/}
+
+# shellcheck disable=SC2086  # the facts' lists are words
+# dist holds exactly the facts' artefacts, the source tarball where the tree is a git clone of its
+# own (the release makes it only there), and SHA256SUMS.
+expected=$(printf '%s\n' $artefacts SHA256SUMS | LC_ALL=C sort)
+if [ "$(git -C "$tree" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$tree" && pwd -P)" ]; then
+  expected=$(printf '%s\n' $expected "$tarball" | LC_ALL=C sort)
+fi
+present=$(cd "$dist" && LC_ALL=C ls)
+check "dist holds $(tr '\n' ' ' <<<"$expected")not $(tr '\n' ' ' <<<"$present")" test "$present" = "$expected"
 
 # A package for each processor, each labelled with the one its programs are for, in its name and its
 # control record; the contents are checked in the one for this machine.
-packages=$(cd "$dist" && LC_ALL=C ls daynumber-tools_*.deb | tr '\n' ' ')
-expected=$(for arch in amd64 arm64 armhf i386; do printf 'daynumber-tools_%s_%s.deb ' "$version" "$arch"; done)
-check "the packages are $expected, not $packages" test "$packages" = "$expected"
 for package in "$dist"/daynumber-tools_*.deb; do
   name=$(basename "$package")
   dpkg-deb -x "$package" "$work/$name"
@@ -42,26 +50,28 @@ done
 debs=("$dist"/daynumber-tools_"$version"_*.deb)
 deb=$dist/daynumber-tools_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$deb" "$work/deb"
-# The Windows archives, one a processor: ARCHIVE-WIN64.zip and any other ARCHIVE-WIN*.zip.
-windows=("$archive-WIN64.zip")
-for zip in "$dist/$archive"-WIN*.zip; do
-  [ "$zip" = "$dist/$archive-WIN64.zip" ] || [ ! -e "$zip" ] || windows+=("${zip##*/}")
-done
+# Debian policy 12.3: documentation over 4 KiB is compressed with gzip -9n, the copyright file never.
+large=$(cd "$work/deb/usr/share/doc/daynumber-tools" && find . -type f -size +4k ! -name copyright ! -name '*.gz' | tr '\n' ' ')
+check "${deb##*/} has no documentation over 4 KiB uncompressed${large:+: $large}" test -z "$large"
+# The Windows archives, one a processor, as the facts name them.
+read -r -a windows <<<"$(printf '%s\n' $artefacts | grep -x "$archive-WIN[0-9]*[.]zip" | tr '\n' ' ')"
 for zip in "$archive.zip" DAYNUM.ZIP "${windows[@]}"; do
   check "dist has $zip" test -f "$dist/$zip"
   mkdir -p "$work/$zip" && (cd "$work/$zip" && unzip -q "$dist/$zip")
 done
 changelog=$(zcat "$work/deb/usr/share/doc/daynumber-tools/changelog.gz")
 released=$(date -u -d "$(sed -n 's/^ -- .*>  //p' <<<"$changelog" | head -n 1)" +%Y-%m-%d)
+check "the facts' release date is the changelog's top entry's, $released" test "$release_date" = "$released"
 
 # where                                        the line that must be there (a regular expression)
 lines=(
-  "$work/deb/usr/share/man/man1/prendiva.1.gz    ^[.]TH PRENDIVA 1 .* \"daynumber-tools $v\""
-  "$work/deb/usr/share/man/man1/selkomar.1.gz    ^[.]TH SELKOMAR 1 .* \"daynumber-tools $v\""
+  "$work/deb/usr/share/man/man1/prendiva.1.gz    ^[.]TH PRENDIVA 1 $released \"daynumber-tools $v\""
+  "$work/deb/usr/share/man/man1/selkomar.1.gz    ^[.]TH SELKOMAR 1 $released \"daynumber-tools $v\""
   "$work/$archive.zip/READ.ME                    ^$archive: .*, version $v"$'\r$'
   "$work/DAYNUM.ZIP/DOC/DAYNUM/READ.ME           ^$archive: .*, version $v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Version: *$v"$'\r$'
   "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Entered-date: *$released"$'\r$'
+  "$work/DAYNUM.ZIP/APPINFO/DAYNUM.LSM           ^Primary-site: *${primary_site//./\\.}"$'\r$'
   "$work/$archive.zip/CHANGES.TXT                ^daynumber-tools ($v) "
   "$work/DAYNUM.ZIP/DOC/DAYNUM/CHANGES.TXT       ^daynumber-tools ($v) "
 )
@@ -88,7 +98,10 @@ for licence in "$archive.zip/LICENSE.TXT" DAYNUM.ZIP/DOC/DAYNUM/LICENSE.TXT "${w
 done
 copyright=$work/deb/usr/share/doc/daynumber-tools/copyright
 check "the package's copyright file gives the licence" grep -q '^License: Expat$' "$copyright"
-check "the package's copyright file gives musl's" grep -q '^Copyright: 2005-2020 Rich Felker' "$copyright"
+check "the package's copyright file gives musl's" grep -q '^ *2005-2020 Rich Felker' "$copyright"
+check "the package's copyright file gives the Expat licence's text once" \
+  test "$(grep -c 'Permission is hereby granted' "$copyright")" = 1
+check "the package's copyright file names the source's files, not installed ones" sh -c '! grep -q "^Files: *usr/" "$1"' - "$copyright"
 
 # As dpkg-gencontrol counts, from the package's own listing: each file's size in KiB rounded up,
 # each folder 1 KiB.
@@ -98,6 +111,9 @@ installed_size() {
 }
 for package in "${debs[@]}"; do
   check "${package##*/}'s version is $version" test "$(dpkg-deb -f "$package" Version)" = "$version"
+  arch=$(dpkg-deb -f "$package" Architecture)
+  musl=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "musl-dev:$arch")
+  check "${package##*/} names the musl it contains: Built-Using: $musl" test "$(dpkg-deb -f "$package" Built-Using)" = "$musl"
   installed=$(installed_size "$package")
   check "${package##*/}'s Installed-Size is $installed, what it installs" \
     test "$(dpkg-deb -f "$package" Installed-Size)" = "$installed"
@@ -107,7 +123,4 @@ artefacts=$(cd "$dist" && LC_ALL=C ls | grep -vx SHA256SUMS)
 check "SHA256SUMS lists every artefact, in byte order" \
   test "$(awk '{ print $2 }' "$dist/SHA256SUMS")" = "$artefacts"
 check "SHA256SUMS holds" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
-if [ -e "$tree/.git" ]; then
-  check "dist has the source tarball" test -f "$dist/daynumber-tools-$version.tar.gz"
-fi
 report "release contents"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets a scratch copy of the tree to another version: where the changelog's top entry is not that
 # version, or the version's digits make too long an 8.3 name, every preset's configure stops and says
-# why; with its entry, the release names it everywhere (check_release.sh) and every artefact's name
-# carries it.
+# why; with its entry (on top of the others, dated on a day of one digit), the release names it
+# everywhere and dates it so (check_release.sh), and every artefact's name carries it.
 #   check_version.sh TREE
 set -u
 tree=$(cd "$1" && pwd)
@@ -19,7 +19,7 @@ scratch_copy() {
   sed -i "s/^set(DAYNUMBER_VERSION .*)\$/set(DAYNUMBER_VERSION $version)/" "$copy/CMakeLists.txt" &&
   if [ "$entry" = new ]; then
     { printf 'daynumber-tools (%s) unstable; urgency=medium\n\n  * A scratch release.\n\n' "$version"
-      printf ' -- Day-number tools team <daynumber-tools@example.org>  Fri, 01 Jan 2027 12:00:00 +0000\n\n'
+      printf ' -- Day-number tools team <daynumber-tools@example.org>  Tue, 5 Jan 2027 12:00:00 +0000\n\n'
       cat "$tree/doc/debian/changelog"; } > "$copy/changelog" && mv "$copy/changelog" "$copy/doc/debian/changelog"
   fi
 }
