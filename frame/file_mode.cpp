@@ -67,12 +67,12 @@ class Message {
  public:
   explicit Message(Text program) { Add(program).Add(Literal(": ")); }
   Message& Add(Text text) {
-    for (size_t i = 0; i < text.size && size_ < sizeof bytes_; ++i) bytes_[size_++] = text.bytes[i];
+    for (size_t i = 0; i < text.size && size_ < kRoom; ++i) bytes_[size_++] = text.bytes[i];
     return *this;
   }
   // A line of the input as it is, but for control bytes, which become "?" so that no terminal acts on them.
   Message& AddShown(Text text) {
-    for (size_t i = 0; i < text.size && size_ < sizeof bytes_; ++i) {
+    for (size_t i = 0; i < text.size && size_ < kRoom; ++i) {
       const auto byte = static_cast<unsigned char>(text.bytes[i]);
       bytes_[size_++] = (byte < 32 && byte != '\t') || byte == 127 ? '?' : static_cast<char>(byte);
     }
@@ -85,16 +85,18 @@ class Message {
       digits[count++] = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value != 0);
-    while (count > 0 && size_ < sizeof bytes_) bytes_[size_++] = digits[--count];
+    while (count > 0 && size_ < kRoom) bytes_[size_++] = digits[--count];
     return *this;
   }
+  // A message cut short (a file name or an argument of any length) still ends its line.
   void Send(Text lineEnd) {
-    Add(lineEnd);
+    for (size_t i = 0; i < lineEnd.size; ++i) bytes_[size_++] = lineEnd.bytes[i];
     platform::WriteStandardError(bytes_, size_);
   }
 
  private:
-  char bytes_[512];  // the longest: the name, a line of LineReader::kLongestLine bytes, the reason
+  static constexpr size_t kRoom = 510;  // the longest: the name, a line of 255 bytes, the reason
+  char bytes_[kRoom + 2];
   size_t size_ = 0;
 };
 

@@ -187,6 +187,23 @@ TEST(FileMode, BreakInAReadOrAWrite) {
   }
 }
 
+// A message of any length is one line: cut short, it still ends with its line end.
+TEST(FileMode, LongMessagesEndTheirLine) {
+  fake::Setup setup;
+  setup.lineEnd = platform::LineEnd::kLf;
+  setup.longOptions = true;
+  for (const std::vector<std::string>& pieces :
+       {std::vector<std::string>{"--file=x", std::string(100000, 'y')}, {"--file=" + std::string(100000, 'n')}}) {
+    setup.pieces = pieces;
+    setup.openError = 2;
+    const fake::Outcome outcome = fake::Run(PrendivaEntry, setup);
+    EXPECT_EQ(outcome.status, 2);
+    const std::string first = outcome.errors.substr(0, outcome.errors.find('\n') + 1);
+    EXPECT_EQ(first.size(), 511u);  // 510 bytes of message and the LF
+    EXPECT_EQ(first.back(), '\n');
+  }
+}
+
 TEST(SplitAtBlanks, Table) {
   const struct {
     const char* line;
