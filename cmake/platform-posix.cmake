@@ -82,8 +82,12 @@ if(NOT link_static)
   check_linker_flag(CXX -Wl,--as-needed DAYNUMBER_LINKER_AS_NEEDED)
 endif()
 
-add_daynumber_program(prendiva date-to-daynumber platform_posix)
-add_daynumber_program(selkomar daynumber-to-date platform_posix)
+# Both programs read --file here: their entries with the file mode.
+add_library(file_mode OBJECT ${FILE_MODE_SOURCES})
+target_include_directories(file_mode PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(file_mode PRIVATE ${WARNINGS} ${FREESTANDING_FLAGS})
+add_daynumber_program(prendiva date-to-daynumber "platform_posix;file_mode" file_main.cpp)
+add_daynumber_program(selkomar daynumber-to-date "platform_posix;file_mode" file_main.cpp)
 # How every POSIX program links, the package's own too.
 function(daynumber_posix_link program)
   target_link_options(${program} PRIVATE ${gc_sections} $<$<BOOL:${link_static}>:-static> ${no_relro}
@@ -194,7 +198,7 @@ if(DAYNUMBER_LIBC STREQUAL "musl" AND DAYNUMBER_DPKG_DEB AND DAYNUMBER_DPKG_ARCH
     foreach(program prendiva selkomar)
       get_target_property(entry ${program} SOURCES)
       add_executable(${program}_package EXCLUDE_FROM_ALL ${entry})
-      target_link_libraries(${program}_package PRIVATE shared_code platform_posix_package)
+      target_link_libraries(${program}_package PRIVATE shared_code file_mode platform_posix_package)
       set_target_properties(${program}_package PROPERTIES OUTPUT_NAME ${program}
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/package)
       daynumber_posix_link(${program}_package)

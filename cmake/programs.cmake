@@ -14,10 +14,15 @@ function(daynumber_write_if_changed file content)
   file(REMOVE ${file}.new)
 endfunction()
 
-# PROGRAM from the shared code, its entry in ENTRY_DIR/main.cpp and the platform layer.
-function(add_daynumber_program program entry_dir platform_library)
-  add_executable(${program} ${CMAKE_SOURCE_DIR}/${entry_dir}/main.cpp)
-  target_link_libraries(${program} PRIVATE shared_code ${platform_library})
+# PROGRAM from the shared code, its entry in ENTRY_DIR/main.cpp (or the file named after the
+# libraries) and the platform layer with what else LIBRARIES names.
+function(add_daynumber_program program entry_dir libraries)
+  set(entry main.cpp)
+  if(ARGC GREATER 3)
+    set(entry ${ARGV3})
+  endif()
+  add_executable(${program} ${CMAKE_SOURCE_DIR}/${entry_dir}/${entry})
+  target_link_libraries(${program} PRIVATE shared_code ${libraries})
 endfunction()
 
 # The time the archives give their members (cmake/source-date-epoch.cmake), looked up at every build.

@@ -13,15 +13,6 @@ struct DateTexts {
   Text year;
 };
 
-struct Range {
-  int32_t lowest;
-  int32_t highest;
-};
-
-constexpr Range kDayRange = {1, 31};
-constexpr Range kMonthRange = {1, 12};
-constexpr Range kYearRange = {kFirstYear, kLastYear};
-
 void ShowUsage() {
   WriteDrawingLines(Literal(
       "Usage: PRENDIVA DD MM YYYY [/set] [/?]\n"
@@ -48,8 +39,6 @@ void ShowHelp() {
   WriteLine(value);
   EndProgram(0);
 }
-
-bool InRange(int32_t value, Range range) { return value >= range.lowest && value <= range.highest; }
 
 // The value of one date text, or the end of the run with its error line.
 int16_t ConvertDateText(Text text, Range range) {

@@ -14,6 +14,9 @@ Text AuthorName() {
   return Text{name, sizeof name};
 }
 
+// Empty until an entry sets it: zero-initialized, no constructor.
+Text longOptionHelp;
+
 }  // namespace
 
 void ShowBanner(Text programName, Text version, Text releaseDate) {
@@ -31,6 +34,9 @@ void ShowBanner(Text programName, Text version, Text releaseDate) {
 Text ContactLine() { return Literal("Issues: the project's tracker"); }
 
 void WriteExamplesLine() {
+  // What the long options add comes first; asked before, so that a build whose platform reads none
+  // (DOS) drops the lines with the question.
+  if (platform::LongOptions()) WriteLines(longOptionHelp);
   WriteText(Literal("Examples: EXAMPLES.TXT in "));
   WriteLine(platform::ExamplesPlace());
   // A GNU help lists the long options it reads.
@@ -39,6 +45,8 @@ void WriteExamplesLine() {
     WriteLine(Literal("      --version  the program's version and licence"));
   }
 }
+
+void SetLongOptionHelp(Text lines) { longOptionHelp = lines; }
 
 // As GNU programs write it: name, package and version, the copyright, the licence, no warranty.
 void ShowVersion(Text programName) {

@@ -56,8 +56,11 @@ void ShowBanner(Text programName, Text version, Text releaseDate);
 Text ContactLine();
 // Banner, contact line, blank, usage lines, blank: how both help screens open.
 void ShowHelpHead(Text programName, ShowUsageFunction showUsage);
-// Where the worked examples are, as the platform names it.
+// Where the worked examples are, as the platform names it, after the help's lines on what the long
+// options add (--file): the programs' entries set those where the platform reads long options;
+// elsewhere there are none, and the help is as ever.
 void WriteExamplesLine();
+void SetLongOptionHelp(Text lines);
 // What --version writes: the program's name, the package and the version, the copyright and the
 // licence.
 void ShowVersion(Text programName);

@@ -1,11 +1,14 @@
-// POSIX: argv pieces, write(2) on fd 1, SIGINT as the break; today's date is posix_today.cpp's.
+// POSIX: argv pieces, write(2) on fd 1, SIGINT as the break, the --file mode's input and standard
+// error; today's date is posix_today.cpp's.
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "frame/entry.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 
 // The linker's symbol at the program's ELF header, the start of its image: a position-independent
@@ -14,11 +17,14 @@ extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
 
 namespace {
 
+constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
 
 int pieceCount;
 char** pieces;
 bool heldBack;
+int input = kStandardInput;
 
 uint16_t ErrorNumber(int error) {
   if (error == ENOSPC || error == EFBIG) return platform::kDiskFull;
@@ -26,6 +32,32 @@ uint16_t ErrorNumber(int error) {
 }
 
 void OnInterrupt(int) { OnBreakRequest(); }
+
+// A signal (a break, a stop and continue) may cut a write short, and an output that is non-blocking
+// may be full: it goes on, so that only an error or an output that takes nothing more ends it early.
+// The frame learns of a break once it is done.
+uint16_t WriteAll(int fd, const char* bytes, size_t count, size_t* written) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t taken = write(fd, bytes + done, count - done);
+    if (taken == 0) break;
+    if (taken > 0) {
+      done += static_cast<size_t>(taken);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Inherited non-blocking (a parent's O_NONBLOCK on a shared pipe): wait, as a blocking one does.
+      struct pollfd output = {fd, POLLOUT, 0};
+      if (poll(&output, 1, -1) < 0 && errno != EINTR) {
+        *written = done;
+        return ErrorNumber(errno);
+      }
+    } else if (errno != EINTR) {
+      *written = done;
+      return ErrorNumber(errno);
+    }
+  }
+  *written = done;
+  return 0;
+}
 
 }  // namespace
 
@@ -44,30 +76,41 @@ bool OutputHeldBack() { return heldBack; }
 Text ExamplesPlace() { return Literal(DAYNUMBER_DOCDIR); }
 bool LongOptions() { return true; }
 
-// A signal (a break, a stop and continue) may cut a write short, and an output that is non-blocking
-// may be full: it goes on, so that only an error or an output that takes nothing more ends it early.
-// The frame learns of a break once it is done.
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t taken = write(kStandardOutput, bytes + done, count - done);
-    if (taken == 0) break;
-    if (taken > 0) {
-      done += static_cast<size_t>(taken);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // Inherited non-blocking (a parent's O_NONBLOCK on a shared pipe): wait, as a blocking one does.
-      struct pollfd output = {kStandardOutput, POLLOUT, 0};
-      if (poll(&output, 1, -1) < 0 && errno != EINTR) {
-        *written = done;
-        return ErrorNumber(errno);
-      }
-    } else if (errno != EINTR) {
-      *written = done;
-      return ErrorNumber(errno);
-    }
-  }
-  *written = done;
+  return WriteAll(kStandardOutput, bytes, count, written);
+}
+
+uint16_t OpenInput(Text name) {
+  // The name as a C string: it comes from the command line, which carries no NUL.
+  char path[4096];
+  if (name.size >= sizeof path) return ENAMETOOLONG;
+  memcpy(path, name.bytes, name.size);
+  path[name.size] = '\0';
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return static_cast<uint16_t>(errno);
+  input = fd;
   return 0;
+}
+
+uint16_t ReadInput(char* into, size_t room, size_t* got) {
+  for (;;) {
+    const ssize_t taken = read(input, into, room);
+    if (taken >= 0) {
+      *got = static_cast<size_t>(taken);
+      return 0;
+    }
+    if (errno != EINTR) return static_cast<uint16_t>(errno);
+  }
+}
+
+void WriteStandardError(const char* bytes, size_t count) {
+  size_t written;
+  WriteAll(kStandardError, bytes, count, &written);
+}
+
+Text ErrorText(uint16_t error) {
+  const char* text = strerror(error);
+  return Text{text, strlen(text)};
 }
 
 uint32_t CodeLocation(const void* address) {

@@ -108,6 +108,8 @@ std::vector<Case> Load(const std::string& path, const std::string& platform) {
       runsHere = true;
     } else if (line[0] == '=' || line[0] == '+') {
       target->push_back(OutputPiece(line, examplesPlace));
+    } else if (line[0] == '%') {
+      if (platform == "posix") target->push_back(OutputPiece("=" + line.substr(1), examplesPlace));
     } else if (line[0] == '@') {
       // "@name", or "@name only PLATFORM...": the block's lines, there only.
       const size_t end = line.find(' ');

@@ -8,11 +8,18 @@
 #include "daynumber-to-date/selkomar.h"
 #include "tests/cases.h"
 #include "tests/fake_platform.h"
+#include "tests/file_cases.h"
 
 namespace {
 
 fake::Program ProgramNamed(const std::string& name) {
   return name == "prendiva" ? prendiva::Run : selkomar::Run;
+}
+
+// As the platform starts the program: with the long options, through the entry that reads --file.
+fake::Program EntryNamed(const std::string& name, bool longOptions) {
+  if (!longOptions) return ProgramNamed(name);
+  return name == "prendiva" ? file_cases::PrendivaEntry : file_cases::SelkomarEntry;
 }
 
 // The table once more, each platform's cases with its answers, in the bytes of a code page 437 console
@@ -28,7 +35,7 @@ TEST(Drivers, CaseTableInCodePage437) {
       setup.pieces = c.arguments;
       setup.examplesPlace = cases::ExamplesPlace(CASES_FILE, row.platform);
       setup.longOptions = row.longOptions;
-      const fake::Outcome outcome = fake::Run(ProgramNamed(c.program), setup);
+      const fake::Outcome outcome = fake::Run(EntryNamed(c.program, row.longOptions), setup);
       EXPECT_EQ(outcome.output, cases::Render(c, platform::LineEnd::kCrLf, platform::Drawing::kCodePage437))
           << row.platform << ", cases.txt line " << c.line;
       EXPECT_EQ(outcome.status, c.status) << row.platform << ", cases.txt line " << c.line;

@@ -26,12 +26,23 @@ struct Setup {
                                     // (0-based; a write named twice gets two breaks)
   long breakAtLineEnd = -1;       // a break arrives, with no write in flight, as the frame looks up
                                   // the line end for the this-th time (0-based)
+  // The --file mode's input: the named file, or standard input.
+  std::string input;
+  uint16_t openError = 0;          // opening the named file fails with this error number
+  size_t readChunk = 0;            // a read takes at most this many bytes; 0: as many as asked
+  long failReadAfterBytes = -1;    // the input gives this many bytes, then its reads fail
+  uint16_t readError = 5;
+  std::vector<long> breaksInRead;  // a break arrives while each of these reads is in flight (0-based)
 };
 
 struct Outcome {
   std::string output;
   int status;
   long writes;  // calls of the platform's write, none of them of 0 bytes
+  std::string errors;  // what went to standard error
+  std::string opened;  // the file the run opened for its input, empty for none
+  long reads;
+  std::vector<size_t> writeSizes;  // the bytes each write offered
 };
 
 using Program = void (*)();

@@ -26,6 +26,7 @@
 #include "date-to-daynumber/prendiva.h"
 #include "daynumber-to-date/selkomar.h"
 #include "tests/fake_platform.h"
+#include "tests/file_cases.h"
 #include "tests/process.h"
 
 namespace {
@@ -288,7 +289,9 @@ TEST(HeldOutput, FollowsStandardOutputAlone) {
     setup.lineEnd = platform::LineEnd::kLf;
     setup.drawing = platform::Drawing::kUtf8;
     setup.longOptions = true;
-    const fake::Program program = std::string(run.program) == "prendiva" ? prendiva::Run : selkomar::Run;
+    // As the POSIX binaries start: their help has the lines on --file.
+    const fake::Program program =
+        std::string(run.program) == "prendiva" ? file_cases::PrendivaEntry : file_cases::SelkomarEntry;
     const long perText = fake::Run(program, setup).writes;
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(run.program) + ", input " + kNames[row.input] + ", output " + kNames[row.output]);

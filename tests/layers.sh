@@ -12,7 +12,7 @@ may_include() {
   case $1 in
     base) echo 'base/*' ;;
     calendar) echo 'base/* calendar/*' ;;
-    frame) echo 'base/* frame/* platform/platform.h' ;;
+    frame) echo 'base/* frame/* platform/platform.h platform/input.h' ;;
     platform) echo 'base/* platform/* frame/entry.h' ;;
     date-to-daynumber | daynumber-to-date) echo "base/* calendar/* frame/* $1/*" ;;
     *) return 1 ;;

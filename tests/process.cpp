@@ -41,6 +41,7 @@ pid_t Start(const std::string& program, const std::vector<std::string>& argument
       dup2(fd, 1);
     }
     if (launch.input >= 0) dup2(launch.input, 0);
+    if (launch.errors >= 0) dup2(launch.errors, 2);
     if (launch.inChild != nullptr) launch.inChild();
     execvp(argv[0], argv.data());
     _exit(127);

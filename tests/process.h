@@ -22,6 +22,7 @@ struct Launch {
   std::vector<std::string> wrapper;  // a command that runs the program, such as strace and its options
   void (*inChild)() = nullptr;       // runs in the child just before exec
   int input = -1;                    // standard input on this fd; -1 leaves the test's own
+  int errors = -1;                   // standard error on this fd; -1 leaves the test's own
 };
 
 std::string PathOf(const std::string& program);
