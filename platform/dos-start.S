@@ -31,6 +31,21 @@ _start:
         movw    $0x4C00 + NEEDS_386_STATUS, %ax
         int     $0x21
 2:      popf
+# DOS gives the parent back the INT 23h handler saved at PSP:0Eh as the program ends. A shell that
+# saved one that only answers "end the current process" (STC, RETF: FreeCOM's while it runs a
+# program) ends itself on a break in the instant before it puts its own back, and a permanent
+# FreeCOM then halts the PC. The BIOS's IRET at F000:FF53 goes on instead; any other handler stays.
+        lesw    0x0E, %bx
+        cmpw    $0xCBF9, %es:(%bx)
+        jne     3f
+        movw    $0xF000, %ax
+        movw    %ax, %es
+        cmpb    $0xCF, %es:0xFF53
+        jne     3f
+        movw    $0xFF53, 0x0E
+        movw    %ax, 0x10
+3:      pushw   %ds                # the compiled code and the stores below need ES = DS
+        popw    %es
         movzwl  %sp, %esp          # the compiled code addresses the stack through ESP
         cld
         movw    $__bss_start, %di  # DOS does not clear the memory behind the image

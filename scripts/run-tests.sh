@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # libc6-dev-i386 gives the DOS build its 32-bit headers; gcc-multilib, which would too, cannot be
 # installed beside the cross compilers.
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libunicorn-dev strace man-db \
-  python3 tzdata groff-base valgrind libc6-dev-i386 musl-tools lintian dosbox g++-mingw-w64-x86-64 wine wine64 bsdutils \
+  python3 tzdata groff-base valgrind libc6-dev-i386 musl-tools lintian dosbox qemu-system-x86 mtools g++-mingw-w64-x86-64 wine wine64 bsdutils \
   dash zsh zip unzip
 # The Linux cross builds: Debian's cross compilers, musl and GoogleTest of each processor, qemu-user;
 # the 32-bit Windows programs: their compiler, and wine32, an i386 package.

@@ -5,6 +5,23 @@ add_test(NAME dosbox_cases
 add_test(NAME dos_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=${DAYNUMBER_ARCHIVE}.zip
   "-DFILES=PRENDIVA.COM;SELKOMAR.COM;EXAMPLES.TXT;CHANGES.TXT;READ.ME;LICENSE.TXT" -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 daynumber_timeout(120 dosbox_cases)
+
+# The same rows, examples and use cases on a real DOS kernel: the FreeDOS floppy booted in qemu, one
+# bounded boot; beside it, each in a boot of its own, Ctrl-C typed across runs of both programs' help. Skipped where the floppy is absent (FREEDOS.TXT).
+add_test(NAME freedos_cases
+  COMMAND ${CMAKE_BINARY_DIR}/host/run_cases freedos $<TARGET_FILE_DIR:PRENDIVA> ${CMAKE_BINARY_DIR}/freedos/cases
+          ${CMAKE_CURRENT_SOURCE_DIR}/dos ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
+set(freedos_tests freedos_cases)
+foreach(program PRENDIVA SELKOMAR)
+  foreach(mode console file)
+    string(TOLOWER freedos_break_${program}_${mode} name)
+    add_test(NAME ${name} COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/dos/freedos.py break
+             $<TARGET_FILE_DIR:PRENDIVA> ${CMAKE_BINARY_DIR}/freedos/${name} ${program} ${mode})
+    list(APPEND freedos_tests ${name})
+  endforeach()
+endforeach()
+set_tests_properties(${freedos_tests} PROPERTIES SKIP_RETURN_CODE 77)
+daynumber_timeout(600 ${freedos_tests})
 daynumber_timeout(10 dos_archive)
 
 # The same .COM bytes in a model PC of our own, with faults DOSBox cannot make, and the probe that

@@ -1,6 +1,6 @@
 // Runs the case table, the batch-file use cases and the worked examples in an emulated DOS or Windows,
-// then checks the bytes.
-//   run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR EXAMPLES_FILE
+// then checks the bytes: dos in DOSBox, freedos on the FreeDOS kernel in qemu, windows in wine's cmd.
+//   run_cases dos|freedos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR EXAMPLES_FILE
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -36,6 +36,7 @@ struct Target {
 
 const std::map<std::string, Target> kTargets = {
     {"dos", {"RUN.BAT", ".COM", true, "", "DOS", ".BAT"}},
+    {"freedos", {"RUN.BAT", ".COM", true, "", "DOS", ".BAT"}},
     {"windows", {"run.cmd", ".exe", false, "some dir", "Windows cmd", ".cmd"}},
 };
 
@@ -81,8 +82,10 @@ std::vector<Example> ExamplesOf(const fs::path& file, const Target& target) {
 }
 
 // DOSBox cannot redirect what a whole batch file writes, so each line that writes to the screen
-// gets its own redirection into the example's output file.
-std::string CapturedForDosBox(const std::string& script, const std::string& output) {
+// gets its own redirection into the example's output file. FreeCOM cannot redirect a batch file's
+// output either (nor a second shell's), and takes a redirection after IF's command as text to
+// ECHO: there the redirection goes in front of the line, where FreeCOM takes it.
+std::string CapturedForDosBox(const std::string& script, const std::string& output, bool inFront) {
   std::istringstream in(script);
   std::string result;
   for (std::string line; std::getline(in, line);) {
@@ -90,7 +93,7 @@ std::string CapturedForDosBox(const std::string& script, const std::string& outp
     std::string upper = line;
     for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     const bool writesToScreen = upper.find("ECHO ") != std::string::npos && upper != "@ECHO OFF";
-    if (writesToScreen && line.find('>') == std::string::npos) line += ">> " + output;
+    if (writesToScreen && line.find('>') == std::string::npos) line = inFront ? ">> " + output + " " + line : line + ">> " + output;
     result += line + "\r\n";
   }
   return result;
@@ -174,6 +177,12 @@ void RunInDosBox(const fs::path& work) {
       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + work.string()});
 }
 
+// Exits 77, skipped, where the FreeDOS floppy is absent: the script says so.
+void RunInFreeDos(const fs::path& work) {
+  const int status = Run({"python3", FREEDOS_SCRIPT, "boot", work.string()}, work, {});
+  if (status != 0) exit(status);
+}
+
 void RunInWine(const fs::path& work) {
   const fs::path prefix = work.parent_path() / "wineprefix";
   Run({"timeout", "600", "wine", "cmd", "/c", "run.cmd"}, work,
@@ -237,11 +246,13 @@ std::string WithCrLf(const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc != 6 || kTargets.count(argv[1]) == 0) {
-    std::cerr << "usage: run_cases dos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR EXAMPLES_FILE\n";
+    std::cerr << "usage: run_cases dos|freedos|windows PROGRAM_DIR WORK_DIR SCENARIO_DIR EXAMPLES_FILE\n";
     return 2;
   }
-  const std::string platformName = argv[1];
-  const Target& target = kTargets.at(platformName);
+  const std::string targetName = argv[1];
+  const Target& target = kTargets.at(targetName);
+  // FreeDOS runs the DOS build's rows.
+  const std::string platformName = targetName == "freedos" ? "dos" : targetName;
   const fs::path programs = argv[2], work = argv[3], scenarios = argv[4];
   fs::remove_all(work);
   fs::create_directories(work);
@@ -269,7 +280,7 @@ int main(int argc, char** argv) {
     const std::string output = example.name + ".OUT";
     const std::string script = example.name + target.scriptExtension;
     if (platformName == "dos") {
-      WriteFile(work / script, CapturedForDosBox(example.script, output));
+      WriteFile(work / script, CapturedForDosBox(example.script, output, targetName == "freedos"));
       batch += "CALL " + script + "\r\n";
     } else {
       WriteFile(work / script, example.script);
@@ -278,8 +289,10 @@ int main(int argc, char** argv) {
   }
   WriteFile(work / target.batchFile, batch);
 
-  if (platformName == "dos") {
+  if (targetName == "dos") {
     RunInDosBox(work);
+  } else if (targetName == "freedos") {
+    RunInFreeDos(work);
   } else {
     RunInWine(work);
   }
@@ -311,6 +324,6 @@ int main(int argc, char** argv) {
     tally.Check(actual == example.prints, "example " + example.name,
                 "script:\n" + example.script + "expected:\n" + Shown(example.prints) + "\nactual:\n" + Shown(actual));
   }
-  std::cout << platformName << ": " << tally.passed << " passed, " << tally.failed << " failed\n";
+  std::cout << targetName << ": " << tally.passed << " passed, " << tally.failed << " failed\n";
   return tally.failed == 0 ? 0 : 1;
 }
