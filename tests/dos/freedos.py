@@ -5,8 +5,6 @@
                                       runs RUN.BAT, the files back into WORK_DIR (for run_cases)
   freedos.py break PROGRAM_DIR WORK_DIR NAME console|file
                                       Ctrl-C at moments across runs of NAME /? typed at the prompt
-  freedos.py critical PROGRAM_DIR WORK_DIR
-                                      a floppy that fails while the programs write to a file on it
 
 The floppy is FREEDOS_FLOPPY, else ../shared/freedos/freedos-boot-1440k.img from the tree's root;
 without it each command says so and exits 77 (skipped). How the boot is made: FREEDOS.TXT here.
@@ -433,17 +431,11 @@ def sweep_break(programs, work, name, mode):
     sys.exit(1 if failed else 0)
 
 
-def critical(programs, work):
-    fail("not yet")
-
-
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "boot":
         boot(sys.argv[2])
     elif len(sys.argv) == 6 and sys.argv[1] == "break":
         sweep_break(*sys.argv[2:6])
-    elif len(sys.argv) == 4 and sys.argv[1] == "critical":
-        critical(*sys.argv[2:4])
     else:
         print(__doc__)
         sys.exit(2)
