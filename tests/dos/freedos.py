@@ -270,12 +270,17 @@ class Session:
         fail("could not type " + line)
 
     def level(self):
-        """The errorlevel, as E.BAT shows it, typed at the prompt the run left (ROWS50 would set it)."""
-        self.monitor.type("e")
-        self.monitor.key("ret", 1)
+        """The errorlevel, as E.BAT shows it, typed at the prompt the run left (ROWS50 would set it).
+        FreeCOM drops the line typed next after a break it took, so E may need typing again."""
         shown = ("LEVEL 255", "LEVEL 0", "LEVEL OTHER")  # whole rows: one being written may show "LEVEL 25"
-        rows = self.monitor.wait(lambda rows: any(row in shown for row in rows[2:]), 5)
-        return next(row[6:] for row in rows[2:] if row in shown) if rows else "none shown"
+        for _ in range(3):
+            self.monitor.key("esc")
+            self.monitor.type("e")
+            self.monitor.key("ret", 1)
+            rows = self.monitor.wait(lambda rows: any(row in shown for row in rows[2:]), 3)
+            if rows:
+                return next(row[6:] for row in rows[2:] if row in shown)
+        return "none shown"
 
     def stop(self):
         """QEXIT: DOS writes its buffers, then qemu ends; the disk is then complete."""
@@ -373,8 +378,6 @@ def sweep_break(programs, work, name, mode):
         time.sleep(0.2)
         rows = monitor.screen()
         note("try %d (%s %s): %s" % (index, kind, value, [r for r in rows[2:] if r][-2:]))
-        if not halted(rows):
-            note("  level " + session.level())
         if halted(rows):
             tries.append((index, kind, value, "halted", rows, target))
             session.reset()
@@ -391,7 +394,9 @@ def sweep_break(programs, work, name, mode):
                  (", FreeCOM's halt" if shell_halt else ""))
             session.reset()
         else:
-            tries.append((index, kind, value, session.level(), rows, target))
+            level = session.level()
+            note("  level " + level)
+            tries.append((index, kind, value, level, rows, target))
     get_files(session.stop(), work)
     with open(os.path.join(work, "REF.TXT"), "rb") as f:
         whole = f.read()
