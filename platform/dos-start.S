@@ -45,7 +45,8 @@ needs386:
 
 # INT 23h, the break request: DOS issues it inside one of our INT 21h calls, on our own stack,
 # with our registers. Returning with IRET makes DOS repeat the call, which it does only when the
-# frame waits for a write of held output; otherwise the frame ends the run from here.
+# frame waits for a write of held output, or the program's own end has begun (the call is then its
+# end, or its error line); otherwise the frame ends the run from here.
         .text
         .globl  BreakHandler
 BreakHandler:

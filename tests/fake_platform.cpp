@@ -16,6 +16,7 @@ long writes;
 long lineEnds;
 bool failed;
 bool zeroByteWrite;
+const fake::Hooks* hooks;
 
 }  // namespace
 
@@ -41,6 +42,7 @@ Text ExamplesPlace() { return Text{setup->examplesPlace.data(), setup->examplesP
 bool LongOptions() { return setup->longOptions; }
 
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
+  if (hooks != nullptr) hooks->write();
   if (count == 0) zeroByteWrite = true;
   // As a signal, INT 23h or a control thread would: the break comes while the write is in flight.
   const long write = writes++;
@@ -65,26 +67,44 @@ uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
 
 uint32_t CodeLocation(const void*) { return 0x12AB34CD; }
 
-void EndProcess(uint16_t status) { throw Ended{status}; }
+void EndProcess(uint16_t status) {
+  if (hooks != nullptr) hooks->endProcess(status);
+  throw Ended{status};
+}
 
 // The fake break interrupts the program as a signal does: 255 stands for death by SIGINT too.
-void EndOnBreak() { throw Ended{255}; }
+void EndOnBreak() {
+  if (hooks != nullptr) hooks->endOnBreak();
+  throw Ended{255};
+}
 
-// Only a break beside the program makes it wait, and the fake has none.
-void AwaitEnd() { throw Ended{-4}; }
+// Only a break beside the program makes it wait, and the fake has none but through its hooks.
+void AwaitEnd() {
+  if (hooks != nullptr) hooks->awaitEnd();
+  throw Ended{-4};
+}
 
 }  // namespace platform
 
 namespace fake {
 
-Outcome Run(Program program, const Setup& runSetup) {
+void SetHooks(const Hooks* runHooks) { hooks = runHooks; }
+
+void Begin(const Setup& runSetup) {
   setup = &runSetup;
   output.clear();
+  output.reserve(1 << 16);
   writes = 0;
   lineEnds = 0;
   failed = false;
   zeroByteWrite = false;
   StartOutput();
+}
+
+const std::string& OutputSoFar() { return output; }
+
+Outcome Run(Program program, const Setup& runSetup) {
+  Begin(runSetup);
   try {
     program();
   } catch (const Ended& ended) {

@@ -50,6 +50,11 @@ worker() {  # worker N: the cases N, N + jobs, ...
     if [ "$status" -ne 0 ]; then
       { echo "the driver ended with $status, its wine processes:"; linux_threads "$WINEPREFIX"; } >> "found$i.txt"
     fi
+    # A run that stood still may leave the wine server unfit for the next case: a new one for it.
+    if [ "$status" -ne 0 ] || ! grep -qx 'hangs 0' "found$i.txt"; then
+      wineserver -k 2>/dev/null
+      wineserver -w 2>/dev/null
+    fi
   done
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null

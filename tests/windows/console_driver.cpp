@@ -213,7 +213,9 @@ struct Stop {
 // a second. kInExit and kBesideExit: a Ctrl-C comes while the main thread is held as it asks for
 // today's date; its thread is held before the program's handler runs while the main thread goes on
 // to its end, to the stop inside ExitProcess; there the main thread spins, holding the loader's and
-// the PEB's locks, and the handler runs (kInExit), or both go on at once (kBesideExit).
+// the PEB's locks, and the handler runs (kInExit), or both go on at once (kBesideExit). In kInExit
+// the main thread goes on with ExitProcess once the handler has had two seconds to end the run: the
+// program's end under way, the break must change nothing, and the run ends with its own status.
 enum class Meeting { kAtStop, kBetweenTexts, kInExit, kBesideExit };
 
 BYTE* Kernel32(const char* name) {
@@ -261,6 +263,7 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   int next = 0, calls = 0;
   int exchanges = -1;  // kBetweenTexts: counted once the main thread steps, from the stop's return
   bool secondDue = false;
+  bool exitParked = false;  // kInExit: the main thread spins inside ExitProcess while the handler runs
   BYTE instruction = 0;
   bool armed = false, stopped = false;
   DWORD breakThread = 0;
@@ -294,7 +297,14 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   };
   for (bool running = true; running;) {
     DEBUG_EVENT event;
-    if (!WaitForDebugEvent(&event, secondDue ? 1000 : 10000)) {
+    if (!WaitForDebugEvent(&event, secondDue || exitParked ? (exitParked ? 2000 : 1000) : 10000)) {
+      if (exitParked) {  // on with ExitProcess, where the main thread was held
+        exitParked = false;
+        SuspendThread(process.hThread);
+        SetThreadContext(process.hThread, &atCall);
+        ResumeThread(process.hThread);
+        continue;
+      }
       if (secondDue) {
         secondDue = false;
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
@@ -392,6 +402,7 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
           atCall = context;
           if (heldBreak != nullptr) {  // inside ExitProcess, the Ctrl-C's thread held before the handler
             if (meeting == Meeting::kInExit) SetInstructionPointer(context, SpinLoop(process.hProcess));
+            exitParked = meeting == Meeting::kInExit;
             SetThreadContext(process.hThread, &context);
             ResumeThread(heldBreak);
             CloseHandle(heldBreak);
@@ -540,11 +551,48 @@ std::string PlaceOf(HANDLE process, ULONG_PTR address) {
   return unknown;
 }
 
+// The words near the top of a thread's stack that point into the program's own image: the calls of
+// its code that the thread is inside (and perhaps some stale ones), nearest first.
+std::string CallersOf(HANDLE process, const CONTEXT& context) {
+#ifdef _WIN64
+  const ULONG_PTR top = context.Rsp;
+#else
+  const ULONG_PTR top = context.Esp;
+#endif
+  HMODULE image = nullptr;
+  DWORD bytes = 0;
+  K32EnumProcessModules(process, &image, sizeof image, &bytes);  // the program's image comes first
+  MODULEINFO info = {};
+  K32GetModuleInformation(process, image, &info, sizeof info);
+  const auto base = reinterpret_cast<ULONG_PTR>(info.lpBaseOfDll);
+  ULONG_PTR words[1024] = {};
+  SIZE_T read = 0;
+  ReadProcessMemory(process, reinterpret_cast<const void*>(top), words, sizeof words, &read);
+  std::string callers;
+  for (SIZE_T i = 0; i < read / sizeof(ULONG_PTR); ++i) {
+    if (words[i] < base || words[i] >= base + info.SizeOfImage) continue;
+    char caller[48];
+    snprintf(caller, sizeof caller, " <- image+0x%lx", static_cast<unsigned long>(words[i] - base));
+    callers += caller;
+  }
+  return callers;
+}
+
+// What a describing thread has found so far: lines of text, published by their length, so that one
+// that never finishes still leaves what it had.
 struct Described {
   HANDLE process;
   DWORD processId;
   HANDLE mainThread;
-  std::string text;
+  char text[8192];
+  volatile LONG length;
+  void Add(const std::string& line) {
+    const LONG at = length;
+    const LONG room = static_cast<LONG>(sizeof text) - at;
+    const LONG size = static_cast<LONG>(line.size()) < room ? static_cast<LONG>(line.size()) : room;
+    memcpy(text + at, line.data(), static_cast<size_t>(size));
+    InterlockedExchange(&length, at + size);
+  }
 };
 
 // Each thread of a program that stands still, and where it is. A thread blocked in wine with its
@@ -556,7 +604,7 @@ DWORD WINAPI DescribeThreads(LPVOID parameter) {
   char line[160];
   snprintf(line, sizeof line, "  main thread %lu: %s\n", GetThreadId(described->mainThread),
            code == STILL_ACTIVE ? "still there" : "ended");
-  described->text += line;
+  described->Add(line);
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   THREADENTRY32 entry = {};
   entry.dwSize = sizeof entry;
@@ -564,35 +612,34 @@ DWORD WINAPI DescribeThreads(LPVOID parameter) {
     if (entry.th32OwnerProcessID != described->processId) continue;
     const HANDLE thread =
         OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-    std::string place = "no handle";
-    if (thread != nullptr) {
-      // Named first, so that a context that never comes still leaves the thread's name behind.
-      snprintf(line, sizeof line, "  thread %lu: ", entry.th32ThreadID);
-      described->text += line;
-      SuspendThread(thread);
-      CONTEXT context = {};
-      context.ContextFlags = CONTEXT_CONTROL;
-      place = GetThreadContext(thread, &context)
-                  ? "at " + PlaceOf(described->process, reinterpret_cast<ULONG_PTR>(InstructionPointer(context)))
-                  : "no context";
-      ResumeThread(thread);
-      CloseHandle(thread);
-      described->text += place + "\n";
-    }
+    if (thread == nullptr) continue;
+    // Named first, so that a context that never comes still leaves the thread's name behind.
+    snprintf(line, sizeof line, "  thread %lu: ", entry.th32ThreadID);
+    described->Add(line);
+    SuspendThread(thread);
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    const std::string place =
+        GetThreadContext(thread, &context)
+            ? "at " + PlaceOf(described->process, reinterpret_cast<ULONG_PTR>(InstructionPointer(context))) +
+                  CallersOf(described->process, context)
+            : "no context";
+    ResumeThread(thread);
+    CloseHandle(thread);
+    described->Add(place + "\n");
   }
   CloseHandle(snapshot);
   return 0;
 }
 
 std::string ThreadsOf(const PROCESS_INFORMATION& process) {
-  auto* described = new Described{process.hProcess, process.dwProcessId, process.hThread, ""};
+  // Left behind where its thread does not finish: it may still be writing.
+  auto* described = new Described{process.hProcess, process.dwProcessId, process.hThread, {}, 0};
   const HANDLE thread = CreateThread(nullptr, 0, DescribeThreads, described, 0, nullptr);
-  if (thread == nullptr || WaitForSingleObject(thread, 5000) != WAIT_OBJECT_0) {
-    // Left to itself: it may still be waiting for a context, so what it has is all there is.
-    return described->text + "  (a thread gave no context within 5 s: blocked with its signals held)\n";
-  }
+  const bool finished = thread != nullptr && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+  std::string text(described->text, static_cast<size_t>(InterlockedCompareExchange(&described->length, 0, -1)));
+  if (!finished) return text + "  (a thread gave no context within 5 s: blocked with its signals held)\n";
   CloseHandle(thread);
-  std::string text = described->text;
   delete described;
   return text;
 }
@@ -634,10 +681,12 @@ std::string OutputOf(HANDLE output, bool console) {
 }
 
 struct EndingRun {
-  bool started;
+  LONGLONG started;  // where the breaks' moments count from: the creation, or on a console the first output
   bool ended;   // within the time-out
+  LONGLONG endedAt;
   bool broken;  // the break's thread was started in the program
   bool gone;    // it could not be: the program had ended
+  DWORD breakThread;
   DWORD status;
   std::string output;
   std::string threads;  // of a program that stood still
@@ -657,22 +706,33 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
   if (output == INVALID_HANDLE_VALUE) return run;
   STARTUPINFOA startup = WithOutput(output);
   PROCESS_INFORMATION process;
-  run.started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
-  if (!run.started) {
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     CloseHandle(output);
     return run;
   }
-  const LONGLONG start = Ticks();
+  LONGLONG start = Ticks();
+  if (console) {
+    // From the first output on, which the program writes after its handler is in place: a break in its
+    // start, before any output, ends it in a console call of its start-up, where wine's end of the
+    // process from the break's thread can wait for ever (Windows's is the system's business).
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    while (GetConsoleScreenBufferInfo(output, &info) && info.dwCursorPosition.X == 0 &&
+           info.dwCursorPosition.Y == 0 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+    }
+    start = Ticks();
+  }
+  run.started = start;
   if (breakTicks >= 0) {
     while (Ticks() - start < breakTicks) {
     }
-    const HANDLE thread = StartBreak(process.hProcess, event, nullptr);
+    const HANDLE thread = StartBreak(process.hProcess, event, &run.breakThread);
     run.broken = thread != nullptr;
     if (thread != nullptr) CloseHandle(thread);
     // Else too early, before kernelbase is there, or too late.
     run.gone = thread == nullptr && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
   }
   run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  run.endedAt = Ticks();
   if (!run.ended) run.threads = ThreadsOf(process);
   GetExitCodeProcess(process.hProcess, &run.status);
   run.output = OutputOf(output, console);
@@ -697,14 +757,14 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
   const EndingRun normal = RunEnding(command, console, event, -1, kTimeoutMs);
   if (!normal.ended || normal.status != 0) return 7;
   LONGLONG took = 0;
-  for (int i = 0; i < 5; ++i) {  // the shortest of a few undisturbed runs, from creation to its end
-    const LONGLONG before = Ticks();
+  for (int i = 0; i < 5; ++i) {  // the shortest of a few undisturbed runs, to its end
     const EndingRun again = RunEnding(command, console, event, -1, kTimeoutMs);
-    const LONGLONG span = Ticks() - before;
+    const LONGLONG span = again.endedAt - again.started;
     if (again.output != normal.output) return 8;
-    if (took == 0 || span < took) took = span;
+    if (took == 0 || span < took) took = span > 0 ? span : 1;
   }
   srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());
+  const char* const anchor = console ? "the first output" : "the start";
   LONGLONG moment = took * 3 / 4;
   const LONGLONG spread = took / 4 + 1;
   LONGLONG earliest = took * 10, latest = 0;
@@ -716,10 +776,16 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
     if (at < earliest) earliest = at;
     if (at > latest) latest = at;
     const EndingRun run = RunEnding(command, console, event, at, kTimeoutMs);
-    if (!run.started) return 3;
+    if (!run.started) {
+      fprintf(findings, "run %d of %s could not start: error %lu\n", i, command.c_str(), GetLastError());
+      return 3;
+    }
     if (!run.ended) {
-      fprintf(findings, "hang in run %d of %s, the break %ld us after the start (a whole run %ld us):\n%s", i,
-              command.c_str(), microseconds(at), microseconds(took), run.threads.c_str());
+      fprintf(findings,
+              "hang in run %d of %s, the break (thread %lu) %ld us after %s (a whole run %ld us), %zu bytes "
+              "written:\n%s",
+              i, command.c_str(), run.breakThread, microseconds(at), anchor, microseconds(took), run.output.size(),
+              run.threads.c_str());
       fprintf(findings, "hangs 1\nwrong %d\n", wrong);
       return 0;
     }
@@ -736,16 +802,16 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
       moment += spread / 8;
     } else {
       ++wrong;
-      fprintf(findings, "run %d of %s, the break %ld us after the start: status %lu, %zu bytes, %s\n", i,
-              command.c_str(), microseconds(at), run.status, run.output.size(), prefix ? "a prefix" : "not a prefix");
+      fprintf(findings, "run %d of %s, the break %ld us after %s: status %lu, %zu bytes, %s\n", i,
+              command.c_str(), microseconds(at), anchor, run.status, run.output.size(), prefix ? "a prefix" : "not a prefix");
     }
     if (moment < spread) moment = spread;
   }
   fprintf(findings, "hangs 0\nwrong %d\n", wrong);
-  fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after the start: %d ended by the break, "
+  fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after %s: %d ended by the break, "
           "%d whole with the break in them, %d whole with the break too early or too late to start (%d, %d), "
           "%d before the handler\n",
-          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), broken, whole,
+          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), anchor, broken, whole,
           notYet + late, notYet, late, early);
   return 0;
 }
