@@ -24,9 +24,20 @@
 #include "platform/platform.h"
 #include "tests/fake_platform.h"
 
+// A sanitizer's instrumentation multiplies the instructions stepped, each one a fork and each fork's
+// answer stepped again: minutes where the plain builds take seconds, and they step the same frame.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define STEPS_INSTRUMENTED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define STEPS_INSTRUMENTED 1
+#endif
+
 namespace {
 
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(STEPS_INSTRUMENTED)
 
 constexpr long long kTrapFlag = 0x100;
 
@@ -382,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, BreakAtEveryInstruction, testing::ValuesIn(kConfi
 
 #else
 TEST(BreakAtEveryInstruction, OfTheWritesAndTheEnd) {
-  GTEST_SKIP() << "single-steps x86-64 code with its trap flag: not this processor's";
+  GTEST_SKIP() << "single-steps x86-64 code with its trap flag, uninstrumented: not this processor's or build's";
 }
 #endif
 
