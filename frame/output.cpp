@@ -38,14 +38,23 @@ Text LineEndText() {
 
 // The break comes as an interruption (a signal, INT 23h) or on a thread beside the program's (a
 // Windows control handler). Either way, the held bytes belong to whoever sets `outputTaken`: the
-// program for each write, or a break that finds the output free, which passes them on and ends the run. A
-// break that finds the output taken leaves `breakRequested` for the program, which honours it as it
-// gives the output up. The flags are exchanged and loaded whole, 32 bits wide, which every processor
-// does in place with no library behind it.
+// program for each write, or a break that finds the output free, which passes them on and ends the
+// run. A break that finds the output taken leaves `breakRequested` for the program, which honours it
+// as it gives the output up.
+//
+// And exactly one thread ends the run: whoever sets `ending` first, the program as it begins its own
+// end (its last write done, its status chosen) or a break that ends the run. The other never ends
+// it: a break then changes nothing, and the program waits for the break's end. Windows documents no
+// order between ExitProcess on one thread and TerminateProcess on another, nor that either is safe
+// beside the other (wine's TerminateProcess waits for ever for a lock that the exiting thread holds),
+// so no thread ever asks for an end while another one is under way.
+//
+// The flags are exchanged and loaded whole, 32 bits wide, which every processor does in place with
+// no library behind it (a compare-and-exchange would need one on the 386 the DOS programs run on).
 using Flag = uint32_t;
 Flag breakRequested;
 Flag outputTaken;  // someone owns the held bytes: the program changing them, or a break passing them on
-Flag errorExit;    // the run-time error exit is under way: its line and its status stand
+Flag ending;       // the run's end is someone's: the program's own, its error exit's or a break's
 
 char held[4096];
 size_t heldEnd;  // [0, heldEnd) is held and not yet passed on
@@ -74,8 +83,27 @@ void TakeOutput() {
   if (Exchange(&outputTaken, 1) != 0) platform::AwaitEnd();
 }
 
+// The end is this thread's, or it waits for the thread whose end is under way.
+void TakeEnd() {
+  if (Exchange(&ending, 1) != 0) platform::AwaitEnd();
+}
+
+// A break's end, unless a second break has taken it meanwhile.
+[[noreturn]] void EndOnBreakOnce() {
+  TakeEnd();
+  platform::EndOnBreak();
+}
+
+// The program's own end begins, its output held: a break that came before is honoured now, by the
+// program's thread; from here on a break changes nothing.
+void BeginOwnEnd() {
+  TakeEnd();
+  if (IsSet(&breakRequested)) platform::EndOnBreak();
+}
+
 // A break that came while the output was taken is honoured here, by whichever of the program and a
-// break beside it takes the output again first.
+// break beside it takes the output again first. Given up first, then tested: a break in between
+// finds the output free and takes it itself.
 void GiveUpOutput() {
   Exchange(&outputTaken, 0);
   if (!IsSet(&breakRequested)) return;
@@ -123,10 +151,10 @@ constexpr size_t kLineEndAt = sizeof kErrorLine - 1;
 
 // "Runtime error NNN at XXXX:XXXX." and the end; no further text of the program follows.
 [[noreturn]] void RuntimeErrorExit(uint16_t error, const void* where) {
-  // First, so that no break interrupting from here on ends the run; then the output is held to the
-  // end, so that a break beside the program cannot end it meanwhile either.
-  Exchange(&errorExit, 1);
+  // The output held to the end, then the end taken (a break noted before ends the run there): no break
+  // from here on changes the line or the status.
   TakeOutput();
+  BeginOwnEnd();
   const uint32_t location = platform::CodeLocation(where);
   const uint16_t shown = error < 999 ? error : 999;
   char line[kLineEndAt + 2];  // and "\r\n" at most
@@ -212,37 +240,42 @@ void EndProgram(uint16_t status) {
   // Held-back output that cannot be passed on is a failed write like any other.
   TakeOutput();
   const uint16_t error = PassOnHeld();
-  GiveUpOutput();
-  if (error != 0) RuntimeErrorExit(error, __builtin_return_address(0));
+  if (error != 0) {
+    GiveUpOutput();
+    RuntimeErrorExit(error, __builtin_return_address(0));
+  }
+  BeginOwnEnd();
   platform::EndProcess(status);
 }
 
 void StartOutput() {
   breakRequested = 0;
   outputTaken = 0;
-  errorExit = 0;
+  ending = 0;
   heldEnd = 0;
 }
 
-bool NoteBreak() {
-  if (IsSet(&errorExit)) return false;
+BreakNoted NoteBreak() {
   // Asked twice: the user will not wait for the first break's end, even where it is blocked.
-  if (Exchange(&breakRequested, 1) != 0) platform::EndOnBreak();
+  const bool second = Exchange(&breakRequested, 1) != 0;
   // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
-  if (!platform::OutputHeldBack()) platform::EndOnBreak();
-  // The program has the output and honours the break as it gives it up.
-  if (Exchange(&outputTaken, 1) != 0) return false;
+  if (second || !platform::OutputHeldBack()) {
+    if (Exchange(&ending, 1) == 0) platform::EndOnBreak();
+    return BreakNoted::kChangesNothing;
+  }
+  // The program has the output and honours the break as it gives it up, or as it ends.
+  if (Exchange(&outputTaken, 1) != 0) return BreakNoted::kForTheProgram;
   // The output is free and this break has it: only what is held may still have to go.
-  if (heldEnd == 0) platform::EndOnBreak();
-  return true;
+  if (heldEnd == 0) EndOnBreakOnce();
+  return BreakNoted::kOutputTaken;
 }
 
 // By whoever holds the output: what is held goes once; a failure here has nowhere left to be reported.
 void PassOnHeldAndEnd() {
   PassOnHeld();
-  platform::EndOnBreak();
+  EndOnBreakOnce();
 }
 
 void OnBreakRequest() {
-  if (NoteBreak()) PassOnHeldAndEnd();
+  if (NoteBreak() == BreakNoted::kOutputTaken) PassOnHeldAndEnd();
 }

@@ -40,9 +40,10 @@ _start:
         jne     3f
         movw    $0xF000, %ax
         movw    %ax, %es
-        cmpb    $0xCF, %es:0xFF53
+        movw    $0xFF53, %bx
+        cmpb    $0xCF, %es:(%bx)
         jne     3f
-        movw    $0xFF53, 0x0E
+        movw    %bx, 0x0E
         movw    %ax, 0x10
 3:      pushw   %ds                # the compiled code and the stores below need ES = DS
         popw    %es
@@ -60,7 +61,8 @@ needs386:
 
 # INT 23h, the break request: DOS issues it inside one of our INT 21h calls, on our own stack,
 # with our registers. Returning with IRET makes DOS repeat the call, which it does only when the
-# frame waits for a write of held output; otherwise the frame ends the run from here.
+# frame waits for a write of held output, or the program's own end has begun (the call is then its
+# end, or its error line); otherwise the frame ends the run from here.
         .text
         .globl  BreakHandler
 BreakHandler:
@@ -83,14 +85,10 @@ BreakHandler:
 # DOS allows it (AH bit 3), else ignore the error; either way the write reports it once it returns.
         .globl  CriticalErrorHandler
 CriticalErrorHandler:
-        pushw   %ds
-        pushw   %cs
-        popw    %ds
-        movb    $1, criticalErrorSeen
+        movb    $1, %cs:criticalErrorSeen
         xchgw   %ax, %di           # the low byte of DI is the device's error code
-        movb    %al, criticalErrorCode
+        movb    %al, %cs:criticalErrorCode
         xchgw   %ax, %di           # DI and AH as they were: every register but AL is kept
-        popw    %ds
         movb    $3, %al            # fail
         testb   $0x08, %ah
         jnz     3f

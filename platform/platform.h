@@ -49,10 +49,12 @@ uint32_t CodeLocation(const void* address);
 
 // Ends the process as a break ends a program here, from whichever thread the break runs on: status
 // 255, which batch files test with IF ERRORLEVEL, or on POSIX death by SIGINT, which tells the
-// calling shell to stop its loop or script too.
+// calling shell to stop its loop or script too. The frame calls it, and EndProcess, on one thread
+// only in each run, never on two.
 [[noreturn]] void EndOnBreak();
 
-// Waits for a break that runs beside the program, holds the output and is ending the run. Where the
+// Waits for the end that another thread has begun: a break beside the program that holds the output
+// or ends the run, or, on a break's own thread, the program's end or a second break's. Where the
 // break interrupts the program instead, it never lets the program run on, so nothing waits here.
 [[noreturn]] void AwaitEnd();
 

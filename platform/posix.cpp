@@ -117,6 +117,8 @@ uint32_t CodeLocation(const void* address) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(__ehdr_start));
 }
 
+// One system call: a SIGINT before it finds the program's end begun and changes nothing, and one
+// during it is never handled, as the process is already ending, so no break ends the run twice.
 void EndProcess(uint16_t status) { _exit(status & 0xFF); }
 
 void EndOnBreak() {

@@ -26,10 +26,17 @@ DWORD WINAPI PassOnBreak(LPVOID) { PassOnHeldAndEnd(); }
 // (a thread stopped from outside may hold a lock the end needs). The break is noted here before the
 // handler returns, so that a program that runs on meanwhile honours it; what may block, passing on
 // held output into a full pipe, goes on a thread of its own, since a handler that blocked would keep
-// the next event, the second break, from being delivered.
+// the next event, the second break, from being delivered. A break that the program honours is
+// handled here all the same, so that the system's default handler, which calls ExitProcess, never
+// runs. One that comes while an end is under way on another thread, the program's own or another
+// break's, changes nothing, and its thread waits to be ended with the process, as Microsoft's
+// HandlerRoutine allows (another thread of the process may end the handler's): were it to return, its
+// thread's own end might find it the last thread and end the process too, beside the end under way.
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (!NoteBreak()) return TRUE;
+  const BreakNoted noted = NoteBreak();
+  if (noted == BreakNoted::kChangesNothing) platform::AwaitEnd();
+  if (noted == BreakNoted::kForTheProgram) return TRUE;
   // Its handle is left open: the thread ends the process, and the handle with it.
   if (CreateThread(nullptr, 0, PassOnBreak, nullptr, 0, nullptr) == nullptr) {
     PassOnHeldAndEnd();  // no thread to be had: passed on here, at the risk of delaying the next event
@@ -85,7 +92,10 @@ uint32_t CodeLocation(const void* address) {
 void EndProcess(uint16_t status) { ExitProcess(status); }
 
 // TerminateProcess takes no lock that the program's thread may hold (ExitProcess takes the loader's),
-// and what was written is already the system's; it only starts the end, so this thread then waits.
+// and what was written is already the system's; from another thread than the program's it only
+// starts the end, so this thread then waits. The frame asks for it only where no other thread has
+// begun an end: Microsoft documents ExitProcess and TerminateProcess each alone, not one beside the
+// other, and under wine a TerminateProcess beside an ExitProcess can wait for ever.
 void EndOnBreak() {
   if (!TerminateProcess(GetCurrentProcess(), 255)) ExitProcess(255);
   AwaitEnd();

@@ -24,6 +24,7 @@ std::string opened;
 size_t inputRead;
 long reads;
 std::vector<size_t> writeSizes;
+const fake::Hooks* hooks;
 
 }  // namespace
 
@@ -49,6 +50,7 @@ Text ExamplesPlace() { return Text{setup->examplesPlace.data(), setup->examplesP
 bool LongOptions() { return setup->longOptions; }
 
 uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
+  if (hooks != nullptr) hooks->write();
   if (count == 0) zeroByteWrite = true;
   // As a signal, INT 23h or a control thread would: the break comes while the write is in flight.
   const long write = writes++;
@@ -74,13 +76,22 @@ uint16_t WriteStandardOutput(const char* bytes, size_t count, size_t* written) {
 
 uint32_t CodeLocation(const void*) { return 0x12AB34CD; }
 
-void EndProcess(uint16_t status) { throw Ended{status}; }
+void EndProcess(uint16_t status) {
+  if (hooks != nullptr) hooks->endProcess(status);
+  throw Ended{status};
+}
 
 // The fake break interrupts the program as a signal does: 255 stands for death by SIGINT too.
-void EndOnBreak() { throw Ended{255}; }
+void EndOnBreak() {
+  if (hooks != nullptr) hooks->endOnBreak();
+  throw Ended{255};
+}
 
-// Only a break beside the program makes it wait, and the fake has none.
-void AwaitEnd() { throw Ended{-4}; }
+// Only a break beside the program makes it wait, and the fake has none but through its hooks.
+void AwaitEnd() {
+  if (hooks != nullptr) hooks->awaitEnd();
+  throw Ended{-4};
+}
 
 uint16_t OpenInput(Text name) {
   opened.assign(name.bytes, name.size);
@@ -120,9 +131,12 @@ Text ErrorText(uint16_t error) {
 
 namespace fake {
 
-Outcome Run(Program program, const Setup& runSetup) {
+void SetHooks(const Hooks* runHooks) { hooks = runHooks; }
+
+void Begin(const Setup& runSetup) {
   setup = &runSetup;
   output.clear();
+  output.reserve(1 << 16);
   writes = 0;
   lineEnds = 0;
   failed = false;
@@ -134,6 +148,12 @@ Outcome Run(Program program, const Setup& runSetup) {
   writeSizes.clear();
   StartOutput();
   SetLongOptionHelp(Text{nullptr, 0});  // until an entry of the long options sets it
+}
+
+const std::string& OutputSoFar() { return output; }
+
+Outcome Run(Program program, const Setup& runSetup) {
+  Begin(runSetup);
   try {
     program();
   } catch (const Ended& ended) {

@@ -48,6 +48,21 @@ struct Outcome {
 using Program = void (*)();
 Outcome Run(Program program, const Setup& setup);
 
+// For a run that a break may end from inside a signal handler, where no exception may pass: the ends
+// go to these instead of unwinding to Run, none of them returning, and each write is announced before
+// it is made. Null, as at first: the ordinary ends.
+struct Hooks {
+  void (*endProcess)(int status);  // the program's own end
+  void (*endOnBreak)();
+  void (*awaitEnd)();
+  void (*write)();
+};
+void SetHooks(const Hooks* hooks);
+// What Run does before the program, for a run that never comes back to Run; the output so far. Writes
+// take no memory from the heap, which a break inside the program's own write could find locked.
+void Begin(const Setup& setup);
+const std::string& OutputSoFar();
+
 // Splits a DOS-style tail into one piece: the frame cuts it into arguments itself.
 Setup Tail(const std::string& tail);
 

@@ -315,7 +315,9 @@ TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastCall) {
       const bool held = !console;
 
       // INT 23h at the entry of each kind of call: 255 and what went before it, held output passed on
-      // whole. Before the program's own handler is in place, DOS's ends the run.
+      // whole. Before the program's own handler is in place, DOS's ends the run. At the entry of the
+      // program's own end (4Ch), its last write done, the break changes nothing: the handler returns
+      // and DOS makes the call again, with the program's status.
       for (const auto& [function, starts] : normal.calls) {
         for (const int number : FirstMiddleLast(starts.size())) {
           char call[32];
@@ -325,9 +327,10 @@ TEST(Programs, FaultsAtTheFirstAMiddleAndTheLastCall) {
           const dos::Outcome outcome = dos::Run(Program(run.program), setup);
           EXPECT_TRUE(outcome.trouble.empty()) << where << ": " << Troubles(outcome);
           const bool dosEnds = run.processor != dos::Processor::k386 || (function == 0x25 && number == 0);
+          const bool ownEnd = function == 0x4C && !dosEnds;
           EXPECT_EQ(outcome.end, dosEnds ? dos::Outcome::End::kBreak : dos::Outcome::End::kExit) << where;
-          EXPECT_EQ(outcome.status, dosEnds ? -1 : 255) << where;
-          const bool whole = held && function == dos::kWrite && !dosEnds;
+          EXPECT_EQ(outcome.status, dosEnds ? -1 : ownEnd ? normal.status : 255) << where;
+          const bool whole = (held && function == dos::kWrite && !dosEnds) || ownEnd;
           EXPECT_EQ(outcome.output, whole ? normal.output : normal.output.substr(0, starts[static_cast<size_t>(number)]))
               << where;
         }

@@ -58,13 +58,13 @@ done
 
 # A Ctrl-C as the program ends: its thread held before the handler while the program, all its output
 # written, goes on into ExitProcess; there the program spins with the loader's and the PEB's locks
-# (exit): the handler ends the run with 255 all the same; or both go on at once, as ExitProcess ends
-# the other threads (beside-exit): the program's own status or 255, never a hang, the output once.
+# while the handler runs, then goes on (exit); or both go on at once, as ExitProcess ends the other
+# threads (beside-exit). The program's end under way, the break changes nothing: its own status,
+# never a hang, the output once.
 for run in "exit prendiva.exe" "exit selkomar.exe /set" "beside-exit prendiva.exe" "beside-exit selkomar.exe /set"; do
   wine ${run#* } > normal.out
   on_console ${run%% *} found.txt C ${run#* }
-  [ "${run%% *}" = beside-exit ] && sed -i 's/^status 0$/status 255/' found.txt
-  { printf 'stopped 1\nstatus 255\n'; cat normal.out; } > want.txt
+  { printf 'stopped 1\nstatus 0\n'; cat normal.out; } > want.txt
   check "Ctrl-C as the run ends, ${run%% *}: ${run#* }" want.txt found.txt
 done
 

@@ -16,6 +16,10 @@
 //                                                           text, the pipe full, then a second Ctrl-C
 //   console_driver sweep FINDINGS RUNS PROGRAM ARGS...      RUNS runs, each with one or two Ctrl-C at
 //                                                           random times about the end of the run
+//   console_driver ending FINDINGS RUNS,EVENT,TARGET PROGRAM ARGS...
+//                                                           RUNS runs, each with one break at a random
+//                                                           moment of the run's last part and its end,
+//                                                           on a fresh screen buffer or into a file
 //   console_driver draw FINDINGS CODEPAGE PROGRAM ARGS...   the program on CONOUT$, the screen read back
 //   console_driver file FINDINGS CODEPAGE PROGRAM ARGS...   the program into a file, the console's
 //                                                           output code page CODEPAGE all the same
@@ -25,12 +29,14 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,7 +213,9 @@ struct Stop {
 // a second. kInExit and kBesideExit: a Ctrl-C comes while the main thread is held as it asks for
 // today's date; its thread is held before the program's handler runs while the main thread goes on
 // to its end, to the stop inside ExitProcess; there the main thread spins, holding the loader's and
-// the PEB's locks, and the handler runs (kInExit), or both go on at once (kBesideExit).
+// the PEB's locks, and the handler runs (kInExit), or both go on at once (kBesideExit). In kInExit
+// the main thread goes on with ExitProcess once the handler has had two seconds to end the run: the
+// program's end under way, the break must change nothing, and the run ends with its own status.
 enum class Meeting { kAtStop, kBetweenTexts, kInExit, kBesideExit };
 
 BYTE* Kernel32(const char* name) {
@@ -255,6 +263,7 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   int next = 0, calls = 0;
   int exchanges = -1;  // kBetweenTexts: counted once the main thread steps, from the stop's return
   bool secondDue = false;
+  bool exitParked = false;  // kInExit: the main thread spins inside ExitProcess while the handler runs
   BYTE instruction = 0;
   bool armed = false, stopped = false;
   DWORD breakThread = 0;
@@ -288,7 +297,14 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   };
   for (bool running = true; running;) {
     DEBUG_EVENT event;
-    if (!WaitForDebugEvent(&event, secondDue ? 1000 : 10000)) {
+    if (!WaitForDebugEvent(&event, secondDue || exitParked ? (exitParked ? 2000 : 1000) : 10000)) {
+      if (exitParked) {  // on with ExitProcess, where the main thread was held
+        exitParked = false;
+        SuspendThread(process.hThread);
+        SetThreadContext(process.hThread, &atCall);
+        ResumeThread(process.hThread);
+        continue;
+      }
       if (secondDue) {
         secondDue = false;
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
@@ -386,6 +402,7 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
           atCall = context;
           if (heldBreak != nullptr) {  // inside ExitProcess, the Ctrl-C's thread held before the handler
             if (meeting == Meeting::kInExit) SetInstructionPointer(context, SpinLoop(process.hProcess));
+            exitParked = meeting == Meeting::kInExit;
             SetThreadContext(process.hThread, &context);
             ResumeThread(heldBreak);
             CloseHandle(heldBreak);
@@ -490,6 +507,315 @@ int Sweep(FILE* findings, int runs, std::string command) {
   return 0;
 }
 
+// Where an address of the program lies: the module and, in one the driver has loaded at the same place
+// (ntdll, kernel32, kernelbase), the nearest export below it.
+std::string PlaceOf(HANDLE process, ULONG_PTR address) {
+  HMODULE modules[256];
+  DWORD bytes = 0;
+  K32EnumProcessModules(process, modules, sizeof modules, &bytes);
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE); ++i) {
+    MODULEINFO info = {};
+    K32GetModuleInformation(process, modules[i], &info, sizeof info);
+    const auto base = reinterpret_cast<ULONG_PTR>(info.lpBaseOfDll);
+    if (address < base || address >= base + info.SizeOfImage) continue;
+    char name[64] = "";
+    K32GetModuleBaseNameA(process, modules[i], name, sizeof name);
+    std::string place = name;
+    ULONG_PTR nearest = base;
+    const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(name));
+    if (image == reinterpret_cast<const BYTE*>(base)) {
+      const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+      const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+      if (directory.Size != 0) {
+        const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(image + directory.VirtualAddress);
+        const auto* functions = reinterpret_cast<const DWORD*>(image + exports->AddressOfFunctions);
+        const auto* names = reinterpret_cast<const DWORD*>(image + exports->AddressOfNames);
+        const auto* ordinals = reinterpret_cast<const WORD*>(image + exports->AddressOfNameOrdinals);
+        const char* best = nullptr;
+        for (DWORD n = 0; n < exports->NumberOfNames; ++n) {
+          const ULONG_PTR at = base + functions[ordinals[n]];
+          if (at <= address && at >= nearest) {
+            nearest = at;
+            best = reinterpret_cast<const char*>(image + names[n]);
+          }
+        }
+        if (best != nullptr) place += std::string("!") + best;
+      }
+    }
+    char offset[32];
+    snprintf(offset, sizeof offset, "+0x%lx", static_cast<unsigned long>(address - nearest));
+    return place + offset;
+  }
+  char unknown[32];
+  snprintf(unknown, sizeof unknown, "0x%lx (no module)", static_cast<unsigned long>(address));
+  return unknown;
+}
+
+// The words near the top of a thread's stack that point into the program's own image: the calls of
+// its code that the thread is inside (and perhaps some stale ones), nearest first.
+std::string CallersOf(HANDLE process, const CONTEXT& context) {
+#ifdef _WIN64
+  const ULONG_PTR top = context.Rsp;
+#else
+  const ULONG_PTR top = context.Esp;
+#endif
+  HMODULE image = nullptr;
+  DWORD bytes = 0;
+  K32EnumProcessModules(process, &image, sizeof image, &bytes);  // the program's image comes first
+  MODULEINFO info = {};
+  K32GetModuleInformation(process, image, &info, sizeof info);
+  const auto base = reinterpret_cast<ULONG_PTR>(info.lpBaseOfDll);
+  ULONG_PTR words[1024] = {};
+  SIZE_T read = 0;
+  ReadProcessMemory(process, reinterpret_cast<const void*>(top), words, sizeof words, &read);
+  std::string callers;
+  for (SIZE_T i = 0; i < read / sizeof(ULONG_PTR); ++i) {
+    if (words[i] < base || words[i] >= base + info.SizeOfImage) continue;
+    char caller[48];
+    snprintf(caller, sizeof caller, " <- image+0x%lx", static_cast<unsigned long>(words[i] - base));
+    callers += caller;
+  }
+  return callers;
+}
+
+// What a describing thread has found so far: lines of text, published by their length, so that one
+// that never finishes still leaves what it had.
+struct Described {
+  HANDLE process;
+  DWORD processId;
+  HANDLE mainThread;
+  char text[8192];
+  volatile LONG length;
+  void Add(const std::string& line) {
+    const LONG at = length;
+    const LONG room = static_cast<LONG>(sizeof text) - at;
+    const LONG size = static_cast<LONG>(line.size()) < room ? static_cast<LONG>(line.size()) : room;
+    memcpy(text + at, line.data(), static_cast<size_t>(size));
+    InterlockedExchange(&length, at + size);
+  }
+};
+
+// Each thread of a program that stands still, and where it is. A thread blocked in wine with its
+// signals held may never give up its context, so this runs on a thread of its own, waited for a while.
+DWORD WINAPI DescribeThreads(LPVOID parameter) {
+  auto* described = static_cast<Described*>(parameter);
+  DWORD code = 0;
+  GetExitCodeThread(described->mainThread, &code);
+  char line[160];
+  snprintf(line, sizeof line, "  main thread %lu: %s\n", GetThreadId(described->mainThread),
+           code == STILL_ACTIVE ? "still there" : "ended");
+  described->Add(line);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != described->processId) continue;
+    const HANDLE thread =
+        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    // Named first, so that a context that never comes still leaves the thread's name behind.
+    snprintf(line, sizeof line, "  thread %lu: ", entry.th32ThreadID);
+    described->Add(line);
+    SuspendThread(thread);
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    const std::string place =
+        GetThreadContext(thread, &context)
+            ? "at " + PlaceOf(described->process, reinterpret_cast<ULONG_PTR>(InstructionPointer(context))) +
+                  CallersOf(described->process, context)
+            : "no context";
+    ResumeThread(thread);
+    CloseHandle(thread);
+    described->Add(place + "\n");
+  }
+  CloseHandle(snapshot);
+  return 0;
+}
+
+std::string ThreadsOf(const PROCESS_INFORMATION& process) {
+  // Left behind where its thread does not finish: it may still be writing.
+  auto* described = new Described{process.hProcess, process.dwProcessId, process.hThread, {}, 0};
+  const HANDLE thread = CreateThread(nullptr, 0, DescribeThreads, described, 0, nullptr);
+  const bool finished = thread != nullptr && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+  std::string text(described->text, static_cast<size_t>(InterlockedCompareExchange(&described->length, 0, -1)));
+  if (!finished) return text + "  (a thread gave no context within 5 s: blocked with its signals held)\n";
+  CloseHandle(thread);
+  delete described;
+  return text;
+}
+
+// What a console shows of the program's output: each row up to the cursor, blanks at the end cut, and
+// the cursor's row up to the cursor, so that output cut anywhere reads as a prefix of the whole.
+std::string ScreenText(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(screen, &info)) return "(no screen)";
+  std::string text;
+  std::vector<char> cells(static_cast<size_t>(info.dwSize.X));
+  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+    const DWORD width = row < info.dwCursorPosition.Y ? info.dwSize.X : info.dwCursorPosition.X;
+    DWORD read = 0;
+    if (width > 0) ReadConsoleOutputCharacterA(screen, cells.data(), width, COORD{0, row}, &read);
+    while (read > 0 && cells[read - 1] == ' ') --read;
+    text.append(cells.data(), read);
+    if (row < info.dwCursorPosition.Y) text += '\n';
+  }
+  return text;
+}
+
+// A run's output: a fresh screen buffer of the console, as a new console window gives a program, or
+// a file.
+HANDLE FreshOutput(bool console) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  if (console) {
+    return CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                     CONSOLE_TEXTMODE_BUFFER, nullptr);
+  }
+  return CreateFileA("ending.out", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     CREATE_ALWAYS, 0, nullptr);
+}
+
+std::string OutputOf(HANDLE output, bool console) {
+  if (console) return ScreenText(output);
+  SetFilePointer(output, 0, nullptr, FILE_BEGIN);
+  return ReadAll(output);
+}
+
+struct EndingRun {
+  LONGLONG started;  // where the breaks' moments count from: the creation, or on a console the first output
+  bool ended;   // within the time-out
+  LONGLONG endedAt;
+  bool broken;  // the break's thread was started in the program
+  bool gone;    // it could not be: the program had ended
+  DWORD breakThread;
+  DWORD status;
+  std::string output;
+  std::string threads;  // of a program that stood still
+};
+
+LONGLONG Ticks() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+// One run: the break's thread started in the program breakTicks after it was created (none where
+// negative), the end awaited for timeoutMs.
+EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG breakTicks, DWORD timeoutMs) {
+  EndingRun run = {};
+  const HANDLE output = FreshOutput(console);
+  if (output == INVALID_HANDLE_VALUE) return run;
+  STARTUPINFOA startup = WithOutput(output);
+  PROCESS_INFORMATION process;
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    CloseHandle(output);
+    return run;
+  }
+  LONGLONG start = Ticks();
+  if (console) {
+    // From the first output on, which the program writes after its handler is in place: a break in its
+    // start, before any output, ends it in a console call of its start-up, where wine's end of the
+    // process from the break's thread can wait for ever (Windows's is the system's business).
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    while (GetConsoleScreenBufferInfo(output, &info) && info.dwCursorPosition.X == 0 &&
+           info.dwCursorPosition.Y == 0 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+    }
+    start = Ticks();
+  }
+  run.started = start;
+  if (breakTicks >= 0) {
+    while (Ticks() - start < breakTicks) {
+    }
+    const HANDLE thread = StartBreak(process.hProcess, event, &run.breakThread);
+    run.broken = thread != nullptr;
+    if (thread != nullptr) CloseHandle(thread);
+    // Else too early, before kernelbase is there, or too late.
+    run.gone = thread == nullptr && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+  }
+  run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  run.endedAt = Ticks();
+  if (!run.ended) run.threads = ThreadsOf(process);
+  GetExitCodeProcess(process.hProcess, &run.status);
+  run.output = OutputOf(output, console);
+  if (!run.ended) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(output);
+  return run;
+}
+
+// One break at a random moment of the run's last part or its end: about the moment where half the
+// breaks still end the run, which the runs find as they go (a break that ends the run moves the
+// moment earlier, one that comes too late moves it later), with a spread of a quarter of a whole run
+// each side. Every run ends within the time-out: with the program's status and its whole output, or
+// with 255 and a prefix of it (nothing twice); a break before the program's handler is in place gets
+// the system's end with nothing written. The first run that stands still ends the case at once, with
+// what its threads were doing.
+int Ending(FILE* findings, int runs, DWORD event, bool console, std::string command) {
+  constexpr DWORD kTimeoutMs = 20000;  // a run takes some 10 to 50 ms; far above it on a loaded machine
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const EndingRun normal = RunEnding(command, console, event, -1, kTimeoutMs);
+  if (!normal.ended || normal.status != 0) return 7;
+  LONGLONG took = 0;
+  for (int i = 0; i < 5; ++i) {  // the shortest of a few undisturbed runs, to its end
+    const EndingRun again = RunEnding(command, console, event, -1, kTimeoutMs);
+    const LONGLONG span = again.endedAt - again.started;
+    if (again.output != normal.output) return 8;
+    if (took == 0 || span < took) took = span > 0 ? span : 1;
+  }
+  srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());
+  const char* const anchor = console ? "the first output" : "the start";
+  LONGLONG moment = took * 3 / 4;
+  const LONGLONG spread = took / 4 + 1;
+  LONGLONG earliest = took * 10, latest = 0;
+  int whole = 0, broken = 0, early = 0, late = 0, notYet = 0, wrong = 0;
+  const auto microseconds = [&](LONGLONG ticks) { return static_cast<long>(ticks * 1000000 / frequency.QuadPart); };
+  for (int i = 0; i < runs; ++i) {
+    const LONGLONG offset = static_cast<LONGLONG>((static_cast<double>(rand()) / RAND_MAX * 2 - 1) * spread);
+    const LONGLONG at = moment + offset > 0 ? moment + offset : 0;
+    if (at < earliest) earliest = at;
+    if (at > latest) latest = at;
+    const EndingRun run = RunEnding(command, console, event, at, kTimeoutMs);
+    if (!run.started) {
+      fprintf(findings, "run %d of %s could not start: error %lu\n", i, command.c_str(), GetLastError());
+      return 3;
+    }
+    if (!run.ended) {
+      fprintf(findings,
+              "hang in run %d of %s, the break (thread %lu) %ld us after %s (a whole run %ld us), %zu bytes "
+              "written:\n%s",
+              i, command.c_str(), run.breakThread, microseconds(at), anchor, microseconds(took), run.output.size(),
+              run.threads.c_str());
+      fprintf(findings, "hangs 1\nwrong %d\n", wrong);
+      return 0;
+    }
+    const bool prefix = normal.output.compare(0, run.output.size(), run.output) == 0;
+    // Early breaks move the moment on, late ones back.
+    if (run.status == 255 && prefix) {
+      ++broken;
+      moment += spread / 8;
+    } else if (run.status == 0 && run.output == normal.output) {
+      ++(run.broken ? whole : run.gone ? late : notYet);
+      moment += run.broken || run.gone ? -spread / 8 : spread / 8;
+    } else if ((run.status == 0 || run.status == 0xC000013A) && run.output.empty()) {
+      ++early;
+      moment += spread / 8;
+    } else {
+      ++wrong;
+      fprintf(findings, "run %d of %s, the break %ld us after %s: status %lu, %zu bytes, %s\n", i,
+              command.c_str(), microseconds(at), anchor, run.status, run.output.size(), prefix ? "a prefix" : "not a prefix");
+    }
+    if (moment < spread) moment = spread;
+  }
+  fprintf(findings, "hangs 0\nwrong %d\n", wrong);
+  fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after %s: %d ended by the break, "
+          "%d whole with the break in them, %d whole with the break too early or too late to start (%d, %d), "
+          "%d before the handler\n",
+          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), anchor, broken, whole,
+          notYet + late, notYet, late, early);
+  return 0;
+}
+
 // The program's output on the console's screen, read back, or in a file.
 int Draw(FILE* findings, UINT codePage, bool toFile, std::string command) {
   if (!SetConsoleOutputCP(codePage)) return 4;
@@ -547,6 +873,12 @@ int main(int argc, char** argv) {
     result = Held(findings, mode, breakEvent, command);
   }
   if (mode == "sweep") result = Sweep(findings, atoi(argv[3]), command);
+  if (mode == "ending") {  // RUNS,EVENT,TARGET
+    const std::string how = argv[3];
+    const bool console = how.find(",console") != std::string::npos;
+    result = Ending(findings, atoi(argv[3]), how.find(",Break") != std::string::npos ? CTRL_BREAK_EVENT : CTRL_C_EVENT,
+                    console, command);
+  }
   if (mode == "draw" || mode == "file") {
     result = Draw(findings, static_cast<UINT>(atoi(argv[3])), mode == "file", command);
   }
