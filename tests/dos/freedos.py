@@ -5,12 +5,16 @@
                                       runs RUN.BAT, the files back into WORK_DIR (for run_cases)
   freedos.py break PROGRAM_DIR WORK_DIR NAME console|file
                                       Ctrl-C at moments across runs of NAME /? typed at the prompt
+  freedos.py critical PROGRAM_DIR WORK_DIR NAME
+                                      NAME /? > B:\\OUT.TXT, the medium in B: write-protected once
+                                      the shell has opened the file: the program's own INT 24h answer
 
 The floppy is FREEDOS_FLOPPY, else ../shared/freedos/freedos-boot-1440k.img from the tree's root;
 without it each command says so and exits 77 (skipped). How the boot is made: FREEDOS.TXT here.
 """
 import ctypes
 import os
+import re
 import shutil
 import socket
 import struct
@@ -220,13 +224,15 @@ def prompt_at(rows, first):
 class Session:
     """One boot kept at the prompt: the programs, E.BAT (shows the errorlevel) and ROWS50.COM on C:."""
 
-    def __init__(self, work, programs, autoexec_lines):
+    def __init__(self, work, programs, autoexec_lines, drives=()):
         self.work = work
+        self.drives = list(drives)
         os.makedirs(work, exist_ok=True)
         self.disk, self.floppy = os.path.join(work, "disk.img"), os.path.join(work, "floppy.img")
         level = ("@ECHO OFF\nIF ERRORLEVEL 255 ECHO LEVEL 255\nIF NOT ERRORLEVEL 1 ECHO LEVEL 0\n"
                  "IF ERRORLEVEL 1 IF NOT ERRORLEVEL 255 ECHO LEVEL OTHER\n").replace("\n", "\r\n").encode()
-        files = {"E.BAT": level, "ROWS50.COM": ROWS50, "QEXIT.COM": QEXIT}
+        critical = b"@ECHO OFF\r\nIF ERRORLEVEL 150 IF NOT ERRORLEVEL 151 ECHO LEVEL 150\r\n"
+        files = {"E.BAT": level, "E150.BAT": critical, "ROWS50.COM": ROWS50, "QEXIT.COM": QEXIT}
         for name in ("PRENDIVA.COM", "SELKOMAR.COM"):
             files[name] = os.path.join(programs, name)
         make_disk(self.disk, files)
@@ -238,7 +244,7 @@ class Session:
         if os.path.exists(self.socket_path):
             os.remove(self.socket_path)
         words = qemu_words(self.work, self.floppy, self.disk,
-                           ["-monitor", "unix:%s,server,nowait" % self.socket_path] + list(extra))
+                           ["-monitor", "unix:%s,server,nowait" % self.socket_path] + self.drives + list(extra))
         self.process = subprocess.Popen(words, cwd=self.work, stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
         self.monitor = Monitor(self.socket_path, self.process)
         if not self.monitor.wait(lambda rows: prompt_at(rows, 0) is not None, 60):
@@ -269,13 +275,13 @@ class Session:
                 return
         fail("could not type " + line)
 
-    def level(self):
+    def level(self, batch="e", shown=("LEVEL 255", "LEVEL 0", "LEVEL OTHER")):
         """The errorlevel, as E.BAT shows it, typed at the prompt the run left (ROWS50 would set it).
         FreeCOM drops the line typed next after a break it took, so E may need typing again."""
-        shown = ("LEVEL 255", "LEVEL 0", "LEVEL OTHER")  # whole rows: one being written may show "LEVEL 25"
+        # Whole rows: one being written may show "LEVEL 25".
         for _ in range(3):
             self.monitor.key("esc")
-            self.monitor.type("e")
+            self.monitor.type(batch)
             self.monitor.key("ret", 1)
             rows = self.monitor.wait(lambda rows: any(row in shown for row in rows[2:]), 3)
             if rows:
@@ -436,11 +442,69 @@ def sweep_break(programs, work, name, mode):
     sys.exit(1 if failed else 0)
 
 
+def critical_error(programs, work, name):
+    """NAME /? > B:\\OUT.TXT with the medium in B: write-protected after the shell opened the file.
+    FreeDOS holds small writes in its buffers and writes them at the shell's close, under the
+    shell's INT 24h; whole sectors it writes at once (fatfs.c, rwblock), so the help, held back and
+    written in one call, meets the failing drive inside the program, under the program's INT 24h.
+    C: is throttled meanwhile, so that the program's load gives the swap seconds between the open
+    and the write. Expected: the write fails (the answer Fail), the help nowhere, the run-time error
+    line (a short write, buffered) in the file once the shell's close is retried on the writable
+    medium put back, and errorlevel 150 (write protection)."""
+    need_floppy()
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    medium, protected = os.path.join(work, "b.img"), os.path.join(work, "b-protected.img")
+    with open(medium, "wb") as f:
+        f.truncate(1474560)
+    run("mformat", "-i", medium, "-f", "1440", "::")
+    shutil.copyfile(medium, protected)
+    session = Session(work, programs, [], ["-drive", "file=%s,if=floppy,index=1,format=raw" % medium])
+    monitor = session.monitor
+    session.typed(name.lower() + " /? > b:\\out.txt")
+    monitor.command("block_set_io_throttle ide0-hd0 0 512 0 0 0 0")  # bytes read per second
+    monitor.key("ret", 1)
+    time.sleep(1)  # the shell opens the file within 0.1 s; the program takes about 8 s to load
+    monitor.command("change floppy1 %s raw read-only" % protected)
+    def question(rows):  # the shell's own question, the last row written
+        return "(F)ail?" in next((row for row in reversed(rows) if row), "")
+    asked = lambda rows: question(rows) or prompt_at(rows, 2) is not None
+    rows = monitor.wait(asked, 40)
+    monitor.command("block_set_io_throttle ide0-hd0 0 0 0 0 0 0")
+    monitor.command("change floppy1 %s raw read-write" % medium)
+    for _ in range(5):
+        rows = monitor.wait(asked, 5)
+        if rows and prompt_at(rows, 2) is not None and not question(rows):
+            break
+        monitor.key("r")  # the shell's own question, at its close: retry on the writable medium
+        time.sleep(0.5)
+    else:
+        fail("no prompt came back: %s" % [row for row in monitor.screen() if row])
+    note("screen: %s" % [row for row in rows if row])
+    level = session.level("e150", ("LEVEL 150",))
+    session.stop()
+    run("mcopy", "-n", "-o", "-i", medium, "::OUT.TXT", os.path.join(work, "OUT.TXT"))
+    with open(os.path.join(work, "OUT.TXT"), "rb") as f:
+        written = f.read()
+    failed = []
+    if not re.fullmatch(rb"Runtime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n", written):
+        failed.append("B:\\OUT.TXT holds %r, not the run-time error line alone" % written[:200])
+    if level != "150":
+        failed.append("errorlevel not 150 (E150.BAT: %s)" % level)
+    for why in failed:
+        print("FAILED: " + why)
+    if not failed:
+        print("%s /? onto a write-protected B:: %r, errorlevel 150" % (name, written))
+    sys.exit(1 if failed else 0)
+
+
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "boot":
         boot(sys.argv[2])
     elif len(sys.argv) == 6 and sys.argv[1] == "break":
         sweep_break(*sys.argv[2:6])
+    elif len(sys.argv) == 5 and sys.argv[1] == "critical":
+        critical_error(*sys.argv[2:5])
     else:
         print(__doc__)
         sys.exit(2)
