@@ -19,6 +19,8 @@ need_packages dpkg-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-li
 
 # Each preset whose build makes part of the release.
 presets=(default dos windows windows32 linux-aarch64 linux-armhf linux-i686)
+# Jobs: CMAKE_BUILD_PARALLEL_LEVEL where set (the test suite gives each check its share), else nproc.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 version=$(sed -n 's/^set(DAYNUMBER_VERSION \(.*\))$/\1/p' CMakeLists.txt)
 
 rm -rf dist
@@ -28,9 +30,9 @@ for preset in "${presets[@]}"; do
   build=build/release-$preset
   rm -rf "$build"
   cmake --preset "$preset" -B "$build" -DDAYNUMBER_TESTS=OFF >/dev/null
-  cmake --build "$build" --parallel 4 >/dev/null
+  cmake --build "$build" --parallel "$jobs" >/dev/null
   while read -r target file; do
-    cmake --build "$build" --parallel 4 --target "$target" >/dev/null
+    cmake --build "$build" --parallel "$jobs" --target "$target" >/dev/null
     artefacts+=("$build/$file")
   done < "$build/release-artefacts"
 done

@@ -16,6 +16,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 . "$root/tests/checks.sh"
+# As root in a tree of another user's, git refuses the tree ("dubious ownership") unless told it is
+# safe; a clone passes on neither -c nor GIT_CONFIG_COUNT to the source's git, so a global file.
+if [ "$(id -u)" -eq 0 ] && [ "$(stat -c %u "$root")" -ne 0 ]; then
+  printf '[include]\n\tpath = %s\n[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' \
+    "${GIT_CONFIG_GLOBAL:-$HOME/.gitconfig}" "$root" "$root" > "$work/gitconfig"
+  export GIT_CONFIG_GLOBAL=$work/gitconfig
+fi
 
 # A clone at the same commit with the work tree's files laid over it and committed as HEAD was, so
 # that every clone of the same work tree has the same commit, the same time and the same tarball.

@@ -1,14 +1,17 @@
 # One wine prefix for every test here, made and settled first: a 32-bit Windows for the 32-bit
-# programs, as on the PCs they are for, a 64-bit one for the 64-bit programs.
-add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/prepare_prefix.sh ${CMAKE_BINARY_DIR}/wine/wineprefix)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
+# programs, as on the PCs they are for, a 64-bit one for the 64-bit programs. The wine tests take
+# turns in it; the fixture and the lock are this build folder's, so that a run over several build
+# folders runs the other folders' tests beside them.
+set(wine_prefix ${CMAKE_BINARY_DIR}/wine/wineprefix)
+add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/prepare_prefix.sh ${wine_prefix})
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP ${wine_prefix})
 # The Windows programs in wine's cmd: the case table and the batch-file use cases, in one cmd run.
 add_test(NAME wine_cmd_cases
   COMMAND ${CMAKE_BINARY_DIR}/host/run_cases windows $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/work
           ${CMAKE_CURRENT_SOURCE_DIR}/windows ${CMAKE_SOURCE_DIR}/doc/EXAMPLES.TXT)
 add_test(NAME wine_failing_output
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/faults.sh $<TARGET_FILE_DIR:prendiva> ${CMAKE_BINARY_DIR}/wine/wineprefix)
-set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED wine)
+set_tests_properties(wine_cmd_cases wine_failing_output PROPERTIES RESOURCE_LOCK ${wine_prefix} FIXTURES_REQUIRED ${wine_prefix})
 add_test(NAME windows_archive COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DARCHIVE=${DAYNUMBER_WINDOWS_ARCHIVE}.zip
   "-DFILES=prendiva.exe;selkomar.exe;EXAMPLES.TXT;CHANGES.TXT;README.TXT;LICENSE.TXT" -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_archive.cmake)
 # A console for the programs under wine: the break and the usage drawing, with a driver of our own.
@@ -17,7 +20,7 @@ target_link_options(console_driver PRIVATE -static)
 add_test(NAME wine_console
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh $<TARGET_FILE_DIR:prendiva> $<TARGET_FILE:console_driver>
           ${CMAKE_BINARY_DIR}/wine/console ${CMAKE_BINARY_DIR}/wine/wineprefix)
-set_tests_properties(wine_console PROPERTIES RUN_SERIAL ON FIXTURES_REQUIRED wine)
+set_tests_properties(wine_console PROPERTIES RESOURCE_LOCK ${wine_prefix} FIXTURES_REQUIRED ${wine_prefix})
 # The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
 add_test(NAME windows_buffer_not_stored
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
