@@ -9,10 +9,14 @@
 # No pipelines: a reader that stops early (grep -q) kills its writer with SIGPIPE, which pipefail
 # turns into a failure.
 missing_packages() {
-  local package status
+  local package native want listed
+  native=$(dpkg --print-architecture)
   for package in "$@"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) || status=
-    [ "$status" = "install ok installed" ] || echo "$package"
+    # A line for each processor's copy installed: NAME alone means the machine's own, or an "all" one.
+    if [[ $package == *:* ]]; then want=${package##*:}; else want=$native; fi
+    listed=$'\n'$(dpkg-query -W -f='${Architecture} ${Status}\n' "$package" 2>/dev/null)$'\n' || listed=
+    [[ $listed == *$'\n'"$want install ok installed"$'\n'* || $listed == *$'\n'"all install ok installed"$'\n'* ]] ||
+      echo "$package"
   done
 }
 

@@ -123,60 +123,60 @@ start=$SECONDS
 env -u CMAKE_BUILD_PARALLEL_LEVEL make -k -j "$jobs" -f scripts/suite.mk PRESETS="${presets[*]}" LOGS="$PWD/$suite/logs" || true
 echo "built in $((SECONDS - start)) s"
 
-# Then every test of every preset built, and the tree checks, in one ctest run of $jobs jobs: the
-# presets' build folders are its subfolders, the tree checks its own tests, each that builds given
-# its jobs (PROCESSORS, CMAKE_BUILD_PARALLEL_LEVEL).
-failed=() tested=()
+# Then the tests, the slowest presets first, in lanes side by side: each lane runs one preset's ctest
+# (or the tree checks, as tests of a ctest folder of their own) at a time with lane_jobs jobs. Few
+# lanes on few processors, so that no test waits long for its turn and timed steps stay far from
+# their bounds. Each ctest's output goes to a log of its own.
+lanes=$(( jobs / 3 > 0 ? jobs / 3 : 1 ))
+lane_jobs=$(( (jobs + lanes - 1) / lanes ))
+failed=() queue=()
+[ -z "$tree_checks" ] || queue+=(tree)
 for preset in ${presets[@]+"${presets[@]}"}; do
   if [ ! -e "$suite/logs/$preset.built" ]; then failed+=("the build of $preset"); continue; fi
-  [ "$preset" = linux-riscv64 ] || tested+=("$preset")
+  [ "$preset" = linux-riscv64 ] || queue+=("$preset")
 done
-{
-  if [ -n "$tree_checks" ]; then
-    # name              processors  time-out  command
-    while read -r name processors timeout command; do
-      echo "add_test($name $PWD/$command)"
-      echo "set_tests_properties($name PROPERTIES PROCESSORS $processors TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$processors)"
-    done <<EOF
-reproducible_release 4 2400 tests/release/check_reproducible.sh
-one_version          4 1200 tests/release/check_version.sh $PWD
-dos_preset_folders   2 600  tests/release/check_folders.sh $PWD
-builds_name_contents 2 600  tests/install/check_builds.sh $PWD
+if [ -n "$tree_checks" ]; then
+  mkdir -p "$suite/tree"
+  # name               time-out  command
+  while read -r name timeout command; do
+    echo "add_test($name $PWD/$command)"
+    echo "set_tests_properties($name PROPERTIES PROCESSORS $lane_jobs TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$lane_jobs)"
+  done > "$suite/tree/CTestTestfile.cmake" <<EOF
+reproducible_release 2400 tests/release/check_reproducible.sh
+one_version          1200 tests/release/check_version.sh $PWD
+dos_preset_folders   600  tests/release/check_folders.sh $PWD
+builds_name_contents 600  tests/install/check_builds.sh $PWD
 EOF
-  fi
-  for preset in ${tested[@]+"${tested[@]}"}; do echo "subdirs(\"$PWD/build/$preset\")"; done
-} > "$suite/CTestTestfile.cmake"
-# ctest numbers the tests in the order it reads them: a failed one's number names its build folder.
-first=1 ranges=()
-[ -z "$tree_checks" ] || first=5
-for preset in ${tested[@]+"${tested[@]}"}; do
-  count=$(ctest --test-dir "build/$preset" -N | sed -n 's/^Total Tests: //p')
-  ranges+=("$first $((first + count - 1)) $preset")
-  first=$((first + count))
-done
-start=$SECONDS
-ctest --test-dir "$suite" -j "$jobs" --output-on-failure || true
-echo "tested in $((SECONDS - start)) s"
-if [ -s "$suite/Testing/Temporary/LastTestsFailed.log" ]; then
-  while IFS=: read -r number name; do
-    where="the tree check"
-    for range in ${ranges[@]+"${ranges[@]}"}; do
-      read -r low high preset <<<"$range"
-      if [ "$number" -ge "$low" ] && [ "$number" -le "$high" ]; then where="preset $preset"; fi
-    done
-    failed+=("$name, $where")
-  done < "$suite/Testing/Temporary/LastTestsFailed.log"
 fi
+test_one() {  # test_one PRESET: its ctest, its log, a line of the outcome
+  local preset=$1 start=$SECONDS log=$suite/logs/$1.test.log
+  if [ "$preset" = tree ]; then
+    ctest --test-dir "$suite/tree" -j "$lane_jobs" --output-on-failure >"$log" 2>&1
+  else
+    ctest --preset "$preset" -j "$lane_jobs" >"$log" 2>&1
+  fi && { echo "tested $preset in $((SECONDS - start)) s: $(grep -o '[0-9]* tests failed out of [0-9]*' "$log" || true)"; return; }
+  sed -n '/tests passed, /,$p' "$log"
+  echo "FAILED: the tests of $preset (its log: $log)"
+  touch "$suite/logs/$preset.failed"
+}
+export -f test_one
+export suite lane_jobs
+start=$SECONDS
+printf '%s\n' ${queue[@]+"${queue[@]}"} | xargs -r -P "$lanes" -I{} bash -c 'test_one "$1"' - {}
+echo "tested in $((SECONDS - start)) s, $lanes lane(s) of $lane_jobs jobs"
+for preset in ${queue[@]+"${queue[@]}"}; do
+  [ ! -e "$suite/logs/$preset.failed" ] || failed+=("the tests of $preset")
+done
 
 echo
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED:"
   printf '  %s\n' "${failed[@]}"
-  echo "a preset again alone: cmake --build --preset P && ctest --preset P -j $jobs; a tree check: its script"
+  echo "a preset again alone: cmake --build --preset P -j $jobs && ctest --preset P -j $jobs; a tree check: its script"
   exit 1
 fi
 if [ ${#skipped[@]} -ne 0 ]; then
   echo "all that ran passed; skipped for want of packages: ${skipped[*]}"
   exit 2
 fi
-echo "all passed: the tests of ${tested[*]}${tree_checks:+, the tree checks}, the builds of ${presets[*]}"
+echo "all passed: the builds of ${presets[*]}, their tests${tree_checks:+ and the tree checks}"
