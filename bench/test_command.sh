@@ -6,7 +6,8 @@
 #     --cpus LIST   on those processors only (taskset -c LIST), the command's nproc
 #     --load        with a CPU-bound job on the same processors beside it, as on a busy machine
 #     --owner USER  the clone owned by USER, the command run as root in it (else root's, as in CI)
-# The clones lie in a folder of the run's own under build/, removed at the end.
+# The clones lie in a folder of the run's own under build/, removed at the end; each run's output and
+# its presets' logs are kept in build/test-command-logs/run-N/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=1 cpus='' load='' owner=''
@@ -39,11 +40,14 @@ for run in $(seq "$runs"); do
   [ -z "$owner" ] || chown -R "$owner:" "$clone"
   TIMEFORMAT="%R %U %S"
   status=0
-  { time ${pin[@]+"${pin[@]}"} "$clone/scripts/run-tests.sh" "$@" >"$work/run-$run.log" 2>&1 || status=$?; } 2>"$work/time"
+  logs=$PWD/build/test-command-logs/run-$run
+  rm -rf "$logs" && mkdir -p "$logs"
+  { time ${pin[@]+"${pin[@]}"} "$clone/scripts/run-tests.sh" "$@" >"$logs/output" 2>&1 || status=$?; } 2>"$work/time"
+  cp -r "$clone/build/suite/logs/." "$logs/" 2>/dev/null || true
   read -r wall user system < "$work/time"
   printf 'run %d: %4.0f s wall (%d min %02d s), %5.0f s user, %4.0f s system, status %d\n' "$run" "$wall" \
     "$((${wall%.*} / 60))" "$((${wall%.*} % 60))" "$user" "$system" "$status"
-  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else tail -n 30 "$work/run-$run.log"; fi
+  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else tail -n 30 "$logs/output"; fi
   rm -rf "$clone"
 done
 echo "$passed of $runs runs passed"
