@@ -53,7 +53,48 @@ for part in "${@:-all}"; do
        parts+=("$part") ;;
   esac
 done
+
+
 jobs=${DAYNUMBER_JOBS:-$(nproc)}
+# The tests run in lanes side by side, each lane one ctest run at a time of lane_jobs jobs: few lanes
+# on few processors, so that no test waits long for its turn and timed steps stay far from their
+# bounds.
+lanes=$(( jobs / 3 > 0 ? jobs / 3 : 1 ))
+lane_jobs=$(( (jobs + lanes - 1) / lanes ))
+export suite=build/suite lane_jobs
+
+# The tree checks, as the tests of a ctest folder of their own, FOLDER; each build in them gets the
+# lane's jobs. They write only in folders of their own outside the tree.
+tree_checks() {  # tree_checks FOLDER
+  local folder=$1 name timeout command start=$SECONDS
+  rm -rf "$folder" && mkdir -p "$folder"
+  # name               time-out  command
+  while read -r name timeout command; do
+    echo "add_test($name $PWD/$command)"
+    echo "set_tests_properties($name PROPERTIES PROCESSORS $lane_jobs TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$lane_jobs)"
+  done > "$folder/CTestTestfile.cmake" <<EOF
+reproducible_release 2400 tests/release/check_reproducible.sh
+one_version          1200 tests/release/check_version.sh $PWD
+dos_preset_folders   600  tests/release/check_folders.sh $PWD
+builds_name_contents 600  tests/install/check_builds.sh $PWD
+EOF
+  outcome tree "$folder/test.log" $start ctest --test-dir "$folder" -j "$lane_jobs" --output-on-failure
+}
+
+# Runs a ctest command into LOG and says in a line or two how it went; false where it failed.
+outcome() {  # outcome NAME LOG START COMMAND...
+  local name=$1 log=$2 start=$3 not_run
+  shift 3
+  if "$@" >"$log" 2>&1; then
+    not_run=$(sed -n 's/^ *[0-9]* - \(.*\) (\(Skipped\|Not Run\))$/\1/p' "$log" | tr '\n' ' ')
+    echo "tested $name in $((SECONDS - start)) s: $(grep -o '[0-9]* tests failed out of [0-9]*' "$log" || true)${not_run:+; skipped by the tests themselves: $not_run}"
+    return 0
+  fi
+  sed -n '/tests passed, /,$p' "$log"
+  echo "FAILED: the tests of $name (its log: $log)"
+  return 1
+}
+export -f outcome
 
 # As root: everything installed first; then the rest as the tree's owner, where that is not root.
 if [ "$(id -u)" -eq 0 ]; then
@@ -79,12 +120,29 @@ if [ "$(id -u)" -eq 0 ]; then
       private_home=$(mktemp -d) && chown "$owner:$group" "$private_home" && home=$private_home
     fi
     if [ -n "$passwd" ]; then groups=--init-groups; else groups=--clear-groups user=$owner; fi
-    echo "installed what the suite needs; building and testing as the tree's owner, $user (HOME=$home)"
+    # The tree checks need root for all they check (a tmpfs and another user for a release, a private
+    # /tmp): they run as root, beside the owner's run where there are lanes to spare, else first.
+    others=() tree_status=0 tree_run=
+    for part in "${parts[@]}"; do [ "$part" = tree ] || others+=("$part"); done
+    if [ ${#others[@]} -ne ${#parts[@]} ]; then
+      tree_folder=$(mktemp -d)
+      if [ "$lanes" -gt 1 ]; then
+        tree_checks "$tree_folder" & tree_run=$!
+      else
+        tree_checks "$tree_folder" || tree_status=1
+      fi
+    fi
     status=0
-    env -u XDG_RUNTIME_DIR HOME="$home" USER="$user" LOGNAME="$user" \
-      setpriv --reuid="$owner" --regid="$group" "$groups" -- "$0" "$@" || status=$?
+    if [ ${#others[@]} -ne 0 ]; then
+      echo "building and testing as the tree's owner, $user (HOME=$home)"
+      env -u XDG_RUNTIME_DIR HOME="$home" USER="$user" LOGNAME="$user" \
+        setpriv --reuid="$owner" --regid="$group" "$groups" -- "$0" "${others[@]}" || status=$?
+    fi
+    if [ -n "$tree_run" ]; then wait "$tree_run" || tree_status=1; fi
+    [ -z "${tree_folder:-}" ] || { [ "$tree_status" -eq 0 ] || cat "$tree_folder/test.log"; rm -rf "$tree_folder"; }
     [ -z "$private_home" ] || rm -rf "$private_home"
     give_back "made by this run (FAILED: the suite wrote them)" || status=1
+    [ "$tree_status" -eq 0 ] || status=1
     exit "$status"
   fi
 fi
@@ -111,11 +169,13 @@ if [ ${#all_missing[@]} -ne 0 ]; then
   echo "skipped for now: ${skipped[*]}"
 fi
 
-suite=build/suite
 rm -rf "$suite" && mkdir -p "$suite/logs"
-presets=() tree_checks=
+presets=() tree_run='' tree_status=0 queue=() with_tree=''
 for part in ${runnable[@]+"${runnable[@]}"}; do
-  if [ "$part" = tree ]; then tree_checks=yes; else presets+=("$part"); fi
+  if [ "$part" != tree ]; then presets+=("$part"); continue; fi
+  with_tree=yes
+  # Beside everything from the start where there are lanes to spare, else first in the one lane.
+  if [ "$lanes" -gt 1 ]; then tree_checks "$suite/tree" & tree_run=$!; else queue+=(tree); fi
 done
 
 # Configured and built side by side, in one pool of jobs.
@@ -123,55 +183,29 @@ start=$SECONDS
 env -u CMAKE_BUILD_PARALLEL_LEVEL make -k -j "$jobs" -f scripts/suite.mk PRESETS="${presets[*]}" LOGS="$PWD/$suite/logs" || true
 echo "built in $((SECONDS - start)) s"
 
-# Then the tests, the slowest presets first, in lanes side by side: each lane runs one preset's ctest
-# (or the tree checks, as tests of a ctest folder of their own) at a time with lane_jobs jobs. Few
-# lanes on few processors, so that no test waits long for its turn and timed steps stay far from
-# their bounds. Each ctest's output goes to a log of its own.
-lanes=$(( jobs / 3 > 0 ? jobs / 3 : 1 ))
-lane_jobs=$(( (jobs + lanes - 1) / lanes ))
-failed=() queue=()
-[ -z "$tree_checks" ] || queue+=(tree)
+# Then their tests, the slowest first, each preset's ctest output in a log of its own.
+failed=()
 for preset in ${presets[@]+"${presets[@]}"}; do
   if [ ! -e "$suite/logs/$preset.built" ]; then failed+=("the build of $preset"); continue; fi
   [ "$preset" = linux-riscv64 ] || queue+=("$preset")
 done
-if [ -n "$tree_checks" ]; then
-  mkdir -p "$suite/tree"
-  # name               time-out  command
-  while read -r name timeout command; do
-    echo "add_test($name $PWD/$command)"
-    echo "set_tests_properties($name PROPERTIES PROCESSORS $lane_jobs TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$lane_jobs)"
-  done > "$suite/tree/CTestTestfile.cmake" <<EOF
-reproducible_release 2400 tests/release/check_reproducible.sh
-one_version          1200 tests/release/check_version.sh $PWD
-dos_preset_folders   600  tests/release/check_folders.sh $PWD
-builds_name_contents 600  tests/install/check_builds.sh $PWD
-EOF
-fi
-test_one() {  # test_one PRESET: its ctest, its log, a line of the outcome
-  local preset=$1 start=$SECONDS log=$suite/logs/$1.test.log
-  if [ "$preset" = tree ]; then
-    ctest --test-dir "$suite/tree" -j "$lane_jobs" --output-on-failure >"$log" 2>&1
-  else
-    ctest --preset "$preset" -j "$lane_jobs" >"$log" 2>&1
-  fi && { echo "tested $preset in $((SECONDS - start)) s: $(grep -o '[0-9]* tests failed out of [0-9]*' "$log" || true)"; return; }
-  sed -n '/tests passed, /,$p' "$log"
-  echo "FAILED: the tests of $preset (its log: $log)"
-  touch "$suite/logs/$preset.failed"
+test_one() {  # test_one PRESET
+  if [ "$1" = tree ]; then tree_checks "$suite/tree" || touch "$suite/logs/tree.failed"; return; fi
+  outcome "$1" "$suite/logs/$1.test.log" "$SECONDS" ctest --preset "$1" -j "$lane_jobs" || touch "$suite/logs/$1.failed"
 }
-export -f test_one
-export suite lane_jobs
+export -f test_one tree_checks
 start=$SECONDS
 printf '%s\n' ${queue[@]+"${queue[@]}"} | xargs -r -P "$lanes" -I{} bash -c 'test_one "$1"' - {}
-echo "tested in $((SECONDS - start)) s, $lanes lane(s) of $lane_jobs jobs"
+echo "tested in $((SECONDS - start)) s, in $lanes lane(s) of $lane_jobs jobs"
 for preset in ${queue[@]+"${queue[@]}"}; do
   [ ! -e "$suite/logs/$preset.failed" ] || failed+=("the tests of $preset")
 done
+if [ -n "$tree_run" ]; then wait "$tree_run" || tree_status=1; fi
+[ "$tree_status" -eq 0 ] || failed+=("the tests of tree")
 
 echo
 if [ ${#failed[@]} -ne 0 ]; then
-  echo "FAILED:"
-  printf '  %s\n' "${failed[@]}"
+  echo "FAILED: ${failed[*]}"
   echo "a preset again alone: cmake --build --preset P -j $jobs && ctest --preset P -j $jobs; a tree check: its script"
   exit 1
 fi
@@ -179,4 +213,4 @@ if [ ${#skipped[@]} -ne 0 ]; then
   echo "all that ran passed; skipped for want of packages: ${skipped[*]}"
   exit 2
 fi
-echo "all passed: the builds of ${presets[*]}, their tests${tree_checks:+ and the tree checks}"
+echo "all passed: ${presets[*]}${with_tree:+ and the tree checks}"
