@@ -20,7 +20,12 @@ place() {  # place PID ADDRESS
 for process in /proc/[0-9]*; do
   grep -qzx "WINEPREFIX=$prefix" "$process/environ" 2>/dev/null || continue
   pid=${process#/proc/}
-  echo "process $pid: $(tr '\0' ' ' < "$process/cmdline" 2>/dev/null)"
+  [ "$pid" != $$ ] || continue
+  command=$(tr '\0' ' ' < "$process/cmdline" 2>/dev/null)
+  echo "process $pid: $command"
+  # Wine's own services wait for work: named, their threads left out.
+  # shellcheck disable=SC1003  # backslashes, not an escaped quote
+  [[ $command != 'C:\windows\system32\'* ]] || [[ $command == *conhost.exe* ]] || continue
   for task in "$process"/task/*; do
     read -r stat < "$task/stat" 2>/dev/null || continue
     state=${stat##*) } state=${state%% *}
