@@ -21,10 +21,10 @@ check() {  # check DESCRIPTION EXPECTED_FILE ACTUAL_FILE
 # Each case bounded, beside the driver's own bounds: one still running after `limit` seconds (the
 # normal run takes a second or two, the sweeps some 20) has hung; it fails at once, saying which case
 # it was and what the program's threads were doing, and ends the test: a hang is never run again.
-limit=60
+limit=60 longest=0 longest_case=
 on_console() {
   script -qec "wine console_driver.exe $*" /dev/null </dev/null >/dev/null &
-  local run=$! timer
+  local run=$! timer began=$SECONDS
   sleep "$limit" & timer=$!
   wait -n "$run" "$timer"
   if kill -0 "$run" 2>/dev/null; then
@@ -38,6 +38,7 @@ on_console() {
   fi
   kill "$timer" 2>/dev/null
   wait "$timer" 2>/dev/null
+  if [ $((SECONDS - began)) -gt "$longest" ]; then longest=$((SECONDS - began)) longest_case=$*; fi
   wait "$run"
 }
 
@@ -144,5 +145,5 @@ on_console file found.txt 65001 selkomar.exe /x
 { echo "status 0"; cat normal.out; } > want.txt
 check "usage drawing of selkomar into a file under code page 65001" want.txt found.txt
 
-echo "windows console: $passed passed, $failed failed"
+echo "windows console: $passed passed, $failed failed; the longest case $longest s: $longest_case"
 [ "$failed" -eq 0 ]
