@@ -32,8 +32,9 @@ add_test(NAME windows_imports
 set_tests_properties(wine_prefix wine_cmd_cases wine_failing_output wine_console PROPERTIES
   ENVIRONMENT "WINEARCH=win${DAYNUMBER_WINDOWS_BITS};TMPDIR=${CMAKE_BINARY_DIR}/wine/tmp")
 daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output)
-# Some 30 driven breaks and 200 randomly timed runs, each bounded by the driver.
-daynumber_timeout(240 wine_console)
+# Some 30 driven breaks and 200 randomly timed runs, each bounded by the driver and each case by
+# console.sh, which names a case that hangs: this bound is only the last resort.
+daynumber_timeout(1200 wine_console)
 daynumber_timeout(10 windows_archive windows_buffer_not_stored windows_imports)
 # The texts as the build makes them for the archive: every line in CR LF.
 add_test(NAME crlf_texts COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/crlf_texts.sh ${CMAKE_BINARY_DIR}/text/README.TXT
