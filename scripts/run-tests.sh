@@ -65,8 +65,8 @@ export suite=build/suite lane_jobs
 
 # The tree checks, as the tests of a ctest folder of their own, FOLDER; each build in them gets the
 # lane's jobs. They write only in folders of their own outside the tree.
-tree_checks() {  # tree_checks FOLDER
-  local folder=$1 name timeout command start=$SECONDS
+tree_checks() {  # tree_checks FOLDER LOG
+  local folder=$1 log=$2 name timeout command start=$SECONDS
   rm -rf "$folder" && mkdir -p "$folder"
   # name               time-out  command
   while read -r name timeout command; do
@@ -78,7 +78,7 @@ one_version          1200 tests/release/check_version.sh $PWD
 dos_preset_folders   600  tests/release/check_folders.sh $PWD
 builds_name_contents 600  tests/install/check_builds.sh $PWD
 EOF
-  outcome tree "$folder/test.log" $start ctest --test-dir "$folder" -j "$lane_jobs" --output-on-failure
+  outcome tree "$log" $start ctest --test-dir "$folder" -j "$lane_jobs" --output-on-failure
 }
 
 # Runs a ctest command into LOG and says in a line or two how it went; false where it failed.
@@ -127,9 +127,9 @@ if [ "$(id -u)" -eq 0 ]; then
     if [ ${#others[@]} -ne ${#parts[@]} ]; then
       tree_folder=$(mktemp -d)
       if [ "$lanes" -gt 1 ]; then
-        tree_checks "$tree_folder" & tree_run=$!
+        tree_checks "$tree_folder" "$tree_folder/test.log" & tree_run=$!
       else
-        tree_checks "$tree_folder" || tree_status=1
+        tree_checks "$tree_folder" "$tree_folder/test.log" || tree_status=1
       fi
     fi
     status=0
@@ -175,7 +175,7 @@ for part in ${runnable[@]+"${runnable[@]}"}; do
   if [ "$part" != tree ]; then presets+=("$part"); continue; fi
   with_tree=yes
   # Beside everything from the start where there are lanes to spare, else first in the one lane.
-  if [ "$lanes" -gt 1 ]; then tree_checks "$suite/tree" & tree_run=$!; else queue+=(tree); fi
+  if [ "$lanes" -gt 1 ]; then tree_checks "$suite/tree" "$suite/logs/tree.test.log" & tree_run=$!; else queue+=(tree); fi
 done
 
 # Configured and built side by side, in one pool of jobs.
@@ -190,7 +190,7 @@ for preset in ${presets[@]+"${presets[@]}"}; do
   [ "$preset" = linux-riscv64 ] || queue+=("$preset")
 done
 test_one() {  # test_one PRESET
-  if [ "$1" = tree ]; then tree_checks "$suite/tree" || touch "$suite/logs/tree.failed"; return; fi
+  if [ "$1" = tree ]; then tree_checks "$suite/tree" "$suite/logs/tree.test.log" || touch "$suite/logs/tree.failed"; return; fi
   outcome "$1" "$suite/logs/$1.test.log" "$SECONDS" ctest --preset "$1" -j "$lane_jobs" || touch "$suite/logs/$1.failed"
 }
 export -f test_one tree_checks
