@@ -108,8 +108,8 @@ if [ "$(id -u)" -eq 0 ]; then
       local count
       count=$(find . -uid 0 -printf . | wc -c)
       [ "$count" -eq 0 ] && return 0
+      echo "$count files of root's in the tree, $1, given to its owner:" $(find . -uid 0 | head -n 5) "..."
       find . -uid 0 -exec chown -h "$owner:$group" {} +
-      echo "$count files of root's in the tree, $1, given to its owner"
       return 1
     }
     give_back "left by an earlier run" || true

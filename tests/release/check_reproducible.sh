@@ -17,23 +17,25 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 . "$root/tests/checks.sh"
 # As root in a tree of another user's, git refuses the tree ("dubious ownership") unless told it is
-# safe; a clone passes on neither -c nor GIT_CONFIG_COUNT to the source's git, so a global file.
+# safe; a clone passes on neither -c nor GIT_CONFIG_COUNT to the source's git, so a global file, for
+# the commands on the tree only.
+trust=
 if [ "$(id -u)" -eq 0 ] && [ "$(stat -c %u "$root")" -ne 0 ]; then
-  printf '[include]\n\tpath = %s\n[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' \
-    "${GIT_CONFIG_GLOBAL:-$HOME/.gitconfig}" "$root" "$root" > "$work/gitconfig"
-  export GIT_CONFIG_GLOBAL=$work/gitconfig
+  trust=$work/trust
+  printf '[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' "$root" "$root" > "$trust"
 fi
+git_on_tree() { if [ -n "$trust" ]; then GIT_CONFIG_GLOBAL=$trust git "$@"; else git "$@"; fi; }
 
 # A clone at the same commit with the work tree's files laid over it and committed as HEAD was, so
 # that every clone of the same work tree has the same commit, the same time and the same tarball.
 copy_tree() {
   local head_time
-  head_time="$(git -C "$root" log -1 --format=%ct) +0000"
-  git clone -q "$root" "$1" &&
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+  head_time="$(git_on_tree -C "$root" log -1 --format=%ct) +0000"
+  git_on_tree clone -q "$root" "$1" &&
+  (cd "$root" && git_on_tree ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -C "$1" --no-same-permissions -xf - &&
-  (cd "$root" && git ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f) &&
+  (cd "$root" && git_on_tree ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f) &&
   (cd "$1" && git add -A && { git diff --cached --quiet ||
     GIT_AUTHOR_DATE=$head_time GIT_COMMITTER_DATE=$head_time \
       git -c user.name="release check" -c user.email=check@example.org commit -qm "The work tree as checked"; })
@@ -97,8 +99,8 @@ copy_tree "$work/a/daynumber-tools" &&
 
 mkdir -p "$work/b"
 b_dist=$work/b-dist
-export -f copy_tree as_user leave_stale release_in
-export root b_folder b_dist locale
+export -f copy_tree git_on_tree as_user leave_stale release_in
+export root b_folder b_dist locale trust
 b_steps='copy_tree "$b_folder" && leave_stale "$b_folder" &&
   release_in "$b_folder" Pacific/Kiritimati 077 "$locale" 1990-01-01 nobody && cp -r "$b_folder/dist" "$b_dist"'
 if [ -n "$on_tmpfs" ]; then
