@@ -108,7 +108,7 @@ if [ "$(id -u)" -eq 0 ]; then
       local count
       count=$(find . -uid 0 -printf . | wc -c)
       [ "$count" -eq 0 ] && return 0
-      echo "$count files of root's in the tree, $1, given to its owner:" $(find . -uid 0 | head -n 5) "..."
+      echo "$count files of root's in the tree, $1, given to its owner, such as $(find . -uid 0 -print -quit)"
       find . -uid 0 -exec chown -h "$owner:$group" {} +
       return 1
     }

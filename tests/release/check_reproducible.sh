@@ -31,7 +31,8 @@ git_on_tree() { if [ -n "$trust" ]; then GIT_CONFIG_GLOBAL=$trust git "$@"; else
 copy_tree() {
   local head_time
   head_time="$(git_on_tree -C "$root" log -1 --format=%ct) +0000"
-  git_on_tree clone -q "$root" "$1" &&
+  # No hard links to the tree's objects: release_in gives the clone to its user, chown and all.
+  git_on_tree clone -q --no-hardlinks "$root" "$1" &&
   (cd "$root" && git_on_tree ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -C "$1" --no-same-permissions -xf - &&
