@@ -63,15 +63,16 @@ lanes=$(( jobs / 3 > 0 ? jobs / 3 : 1 ))
 lane_jobs=$(( (jobs + lanes - 1) / lanes ))
 export suite=build/suite lane_jobs
 
-# The tree checks, as the tests of a ctest folder of their own, FOLDER; each build in them gets the
-# lane's jobs. They write only in folders of their own outside the tree.
+# The tree checks, as the tests of a ctest folder of their own, FOLDER, side by side in the lane: each
+# build in them may take the lane's jobs, though their builds are small and mostly one step at a time.
+# They write only in folders of their own outside the tree.
 tree_checks() {  # tree_checks FOLDER LOG
   local folder=$1 log=$2 name timeout command start=$SECONDS
   rm -rf "$folder" && mkdir -p "$folder"
   # name               time-out  command
   while read -r name timeout command; do
     echo "add_test($name $PWD/$command)"
-    echo "set_tests_properties($name PROPERTIES PROCESSORS $lane_jobs TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$lane_jobs)"
+    echo "set_tests_properties($name PROPERTIES TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$lane_jobs)"
   done > "$folder/CTestTestfile.cmake" <<EOF
 reproducible_release 2400 tests/release/check_reproducible.sh
 one_version          1200 tests/release/check_version.sh $PWD
