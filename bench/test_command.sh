@@ -7,7 +7,7 @@
 #     --load        with a CPU-bound job on the same processors beside it, as on a busy machine
 #     --owner USER  the clone owned by USER, the command run as root in it (else root's, as in CI)
 # The clones lie in a folder of the run's own under build/, removed at the end; each run's output and
-# its presets' logs are kept in build/test-command-logs/run-N/.
+# its presets' logs are kept in build/test-command-logs/TIME/run-N/ (TIME the bench's start).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=1 cpus='' load='' owner=''
@@ -33,14 +33,14 @@ if [ -n "$load" ]; then
 fi
 
 echo "scripts/run-tests.sh $*: ${runs} run(s) on $(${pin[@]+"${pin[@]}"} nproc) processor(s)${cpus:+ ($cpus)}${load:+, beside a CPU-bound job}${owner:+, as root in a clone owned by $owner}"
-passed=0
+passed=0 started=$(date -u +%Y%m%dT%H%M%S)
 for run in $(seq "$runs"); do
   clone=$work/run-$run
   git clone -q "$PWD" "$clone"
   [ -z "$owner" ] || chown -R "$owner:" "$clone"
   TIMEFORMAT="%R %U %S"
   status=0
-  logs=$PWD/build/test-command-logs/run-$run
+  logs=$PWD/build/test-command-logs/$started/run-$run
   rm -rf "$logs" && mkdir -p "$logs"
   { time ${pin[@]+"${pin[@]}"} "$clone/scripts/run-tests.sh" "$@" >"$logs/output" 2>&1 || status=$?; } 2>"$work/time"
   cp -r "$clone/build/suite/logs/." "$logs/" 2>/dev/null || true
