@@ -87,7 +87,7 @@ outcome() {  # outcome NAME LOG START COMMAND...
   local name=$1 log=$2 start=$3 not_run
   shift 3
   if "$@" >"$log" 2>&1; then
-    not_run=$(sed -n 's/^ *[0-9]* - \(.*\) (\(Skipped\|Not Run\))$/\1/p' "$log" | tr '\n' ' ')
+    not_run=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Not Run\))$/\1/p' "$log" | tr '\n' ' ')
     echo "tested $name in $((SECONDS - start)) s: $(grep -o '[0-9]* tests failed out of [0-9]*' "$log" || true)${not_run:+; skipped by the tests themselves: $not_run}"
     return 0
   fi
