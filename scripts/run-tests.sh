@@ -54,7 +54,6 @@ for part in "${@:-all}"; do
   esac
 done
 
-
 jobs=${DAYNUMBER_JOBS:-$(nproc)}
 # The tests run in lanes side by side, each lane one ctest run at a time of lane_jobs jobs: few lanes
 # on few processors, so that no test waits long for its turn and timed steps stay far from their
@@ -67,17 +66,17 @@ export suite=build/suite lane_jobs
 # build in them may take the lane's jobs, though their builds are small and mostly one step at a time.
 # They write only in folders of their own outside the tree.
 tree_checks() {  # tree_checks FOLDER LOG
-  local folder=$1 log=$2 name timeout command start=$SECONDS
+  local folder=$1 log=$2 name timeout script tree start=$SECONDS
   rm -rf "$folder" && mkdir -p "$folder"
-  # name               time-out  command
-  while read -r name timeout command; do
-    echo "add_test($name $PWD/$command)"
+  # name               time-out  script                              given the tree
+  while read -r name timeout script tree; do
+    echo "add_test($name \"$PWD/$script\"${tree:+ \"$PWD\"})"
     echo "set_tests_properties($name PROPERTIES TIMEOUT $timeout ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=$lane_jobs)"
   done > "$folder/CTestTestfile.cmake" <<EOF
-reproducible_release 2400 tests/release/check_reproducible.sh
-one_version          1200 tests/release/check_version.sh $PWD
-dos_preset_folders   600  tests/release/check_folders.sh $PWD
-builds_name_contents 600  tests/install/check_builds.sh $PWD
+reproducible_release 2400     tests/release/check_reproducible.sh
+one_version          1200     tests/release/check_version.sh      yes
+dos_preset_folders   600      tests/release/check_folders.sh      yes
+builds_name_contents 600      tests/install/check_builds.sh       yes
 EOF
   outcome tree "$log" $start ctest --test-dir "$folder" -j "$lane_jobs" --output-on-failure
 }
