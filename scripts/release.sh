@@ -27,6 +27,8 @@ configure default
 # shellcheck source=/dev/null
 . build/release-default/release-facts
 read -r -a presets <<<"$presets"
+# Jobs: CMAKE_BUILD_PARALLEL_LEVEL where set (the test suite gives each check its share), else nproc.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 rm -rf dist
 mkdir dist
@@ -34,9 +36,9 @@ made=()
 for preset in "${presets[@]}"; do
   build=build/release-$preset
   [ "$preset" = default ] || configure "$preset"
-  cmake --build "$build" --parallel 4 >/dev/null
+  cmake --build "$build" --parallel "$jobs" >/dev/null
   while read -r target file; do
-    cmake --build "$build" --parallel 4 --target "$target" >/dev/null
+    cmake --build "$build" --parallel "$jobs" --target "$target" >/dev/null
     made+=("$build/$file")
   done < "$build/release-artefacts"
 done

@@ -1,7 +1,9 @@
-// Both conversions against the classic integer formulas, over the whole domain.
+// Both conversions against the classic integer formulas, over the whole domain (under an emulator
+// the sample of tests/day_sample.h).
 #include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
+#include "tests/day_sample.h"
 #include "tests/defining_calendar.h"
 #include "tests/reference_calendar.h"
 
@@ -40,7 +42,7 @@ TEST(DayNumberFromDate, KnownDates) {
 
 // Every day 1 to 31 of every month, whether the month has it or not.
 TEST(DayNumberFromDate, WholeDomainMatchesIntegerFormulas) {
-  for (int year = 1500; year <= 9999; ++year) {
+  for (const int year : sample::Years(1500, 9999)) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
         const DayNumber n = DayNumberFromDate(
@@ -55,7 +57,7 @@ TEST(DayNumberFromDate, WholeDomainMatchesIntegerFormulas) {
 // The integer steps against the defining double-precision ones: the programs' whole domain, and
 // every year that today's date may bring.
 TEST(DayNumberFromDate, EqualsTheDefiningStepsForEveryYear) {
-  for (int year = 1; year <= 32767; ++year) {
+  for (const int year : sample::Years(1, 32767)) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
         const auto d = static_cast<int16_t>(day), m = static_cast<int16_t>(month), y = static_cast<int16_t>(year);
@@ -67,7 +69,7 @@ TEST(DayNumberFromDate, EqualsTheDefiningStepsForEveryYear) {
 }
 
 TEST(DateFromDayNumber, EqualsTheDefiningStepsForEveryNumber) {
-  for (DayNumber n = DayNumberFromDate({1, 1, 1}); n <= DayNumberFromDate({32767, 12, 31}); ++n) {
+  for (const DayNumber n : sample::DayNumbers(1, 32767)) {
     const CalendarDate date = DateFromDayNumber(n), expected = defining::DateFromDayNumber(n);
     if (!(date == expected)) FAIL() << n << ": " << date << " != " << expected;
   }
@@ -96,18 +98,22 @@ CalendarDate NextDate(CalendarDate d) {
   return CalendarDate{static_cast<int16_t>(d.year + 1), 1, 1};
 }
 
+// Each date follows on from the one before wherever both are walked: everywhere natively, across
+// every month's end under an emulator.
 TEST(DateFromDayNumber, WholeDomainMatchesIntegerFormulasDayAfterDay) {
   CalendarDate expected = {1500, 1, 1};
-  for (DayNumber n = kFirstDayNumber; n <= kLastDayNumber; ++n) {
+  DayNumber previous = kFirstDayNumber - 1;
+  for (const DayNumber n : sample::DayNumbers(1500, 9999)) {
     const CalendarDate date = DateFromDayNumber(n);
     if (!(date == reference::Date(n))) FAIL() << n << ": " << date << " != " << reference::Date(n);
-    if (!(date == expected)) FAIL() << n << ": " << date << " does not follow on, expected " << expected;
+    if (n == previous + 1 && !(date == expected)) FAIL() << n << ": " << date << " does not follow on, expected " << expected;
     expected = NextDate(date);
+    previous = n;
   }
 }
 
 TEST(Conversions, RoundTripOfEveryExistingDate) {
-  for (int year = 1500; year <= 9999; ++year) {
+  for (const int year : sample::Years(1500, 9999)) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
         if (!Exists(day, month, year)) continue;

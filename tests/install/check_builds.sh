@@ -23,7 +23,7 @@ for row in "${rows[@]}"; do
   build=$work/$name prefix=$work/$name-installed
   # shellcheck disable=SC2086  # the options are words
   if ! { cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDAYNUMBER_TESTS=OFF $options &&
-         cmake --build "$build" --parallel 4 &&
+         cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" &&
          cmake --install "$build" --prefix "$prefix"; } >"$build.log" 2>&1; then
     tail -n 5 "$build.log"
     check "$name: builds and installs" false

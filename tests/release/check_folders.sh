@@ -33,7 +33,7 @@ build_all() {
     mkdir -p "$at" && tar -C "$at" -xf "$source"
     check "configures in '$folder'" sh -c 'cmake --preset dos -S "$1" -B "$1/build/release-dos" -DDAYNUMBER_TESTS=OFF >"$1.log" 2>&1 ||
       { tail -n 5 "$1.log"; false; }' - "$at"
-    check "builds in '$folder'" sh -c 'cmake --build "$1/build/release-dos" --parallel 4 --target PRENDIVA SELKOMAR >"$1.log" 2>&1 ||
+    check "builds in '$folder'" sh -c 'cmake --build "$1/build/release-dos" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target PRENDIVA SELKOMAR >"$1.log" 2>&1 ||
       { tail -n 5 "$1.log"; false; }' - "$at"
     if [ -z "$first" ]; then first=$at; continue; fi
     for program in PRENDIVA SELKOMAR; do

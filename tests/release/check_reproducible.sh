@@ -18,19 +18,29 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 . "$root/tests/checks.sh"
+# As root in a tree of another user's, git refuses the tree ("dubious ownership") unless told it is
+# safe; a clone passes on neither -c nor GIT_CONFIG_COUNT to the source's git, so a global file, for
+# the commands on the tree only.
+trust=
+if [ "$(id -u)" -eq 0 ] && [ "$(stat -c %u "$root")" -ne 0 ]; then
+  trust=$work/trust
+  printf '[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' "$root" "$root" > "$trust"
+fi
+git_on_tree() { if [ -n "$trust" ]; then GIT_CONFIG_GLOBAL=$trust git "$@"; else git "$@"; fi; }
 
 # A clone at the same commit with the work tree's files laid over it and committed as HEAD was, so
 # that every clone of the same work tree has the same commit, the same time and the same tarball;
 # authored a month before it was committed, so that only the commit's time can date the release.
 copy_tree() {
   local head_time author_time
-  head_time="$(git -C "$root" log -1 --format=%ct) +0000"
-  author_time="$(($(git -C "$root" log -1 --format=%ct) - 30 * 86400)) +0000"
-  git clone -q "$root" "$1" &&
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+  head_time="$(git_on_tree -C "$root" log -1 --format=%ct) +0000"
+  author_time="$(($(git_on_tree -C "$root" log -1 --format=%ct) - 30 * 86400)) +0000"
+  # No hard links to the tree's objects: release_in gives the clone to its user, chown and all.
+  git_on_tree clone -q --no-hardlinks "$root" "$1" &&
+  (cd "$root" && git_on_tree ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -C "$1" --no-same-permissions -xf - &&
-  (cd "$root" && git ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f) &&
+  (cd "$root" && git_on_tree ls-files -z --deleted) | (cd "$1" && xargs -0r rm -f) &&
   (cd "$1" && git add -A &&
     GIT_AUTHOR_DATE=$author_time GIT_COMMITTER_DATE=$head_time \
       git -c user.name="release check" -c user.email=check@example.org commit -q --allow-empty -m "The work tree as checked")
@@ -100,8 +110,8 @@ b_link="$work/b-link/daynumber-tools-$version"
 mkdir -p "$b_base" "$work/b-link" && ln -s "$b_folder" "$b_link"
 
 b_dist=$work/b-dist
-export -f copy_tree as_user leave_stale release_in
-export root b_folder b_link b_dist locale archive
+export -f copy_tree git_on_tree as_user leave_stale release_in
+export root b_folder b_link b_dist locale archive trust
 b_steps='copy_tree "$b_folder" && leave_stale "$b_folder" &&
   release_in "$b_link" Pacific/Kiritimati 077 "$locale" 1990-01-01 nobody && cp -r "$b_folder/dist" "$b_dist"'
 if [ -n "$on_tmpfs" ]; then

@@ -10,6 +10,7 @@
 set -u
 programs=$1 driver=$2 work=$3
 export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 cp "$programs/prendiva.exe" "$programs/selkomar.exe" "$driver" .
 passed=0 failed=0
@@ -17,7 +18,29 @@ check() {  # check DESCRIPTION EXPECTED_FILE ACTUAL_FILE
   if cmp -s "$2" "$3"; then passed=$((passed + 1)); else
     failed=$((failed + 1)); echo "FAILED: $1"; echo "expected:"; cat -A "$2"; echo "actual:"; cat -A "$3"; fi
 }
-on_console() { script -qec "wine console_driver.exe $*" /dev/null </dev/null >/dev/null; }
+# Each case bounded, beside the driver's own bounds: one still running after `limit` seconds (the
+# normal run takes a second or two, the sweeps some 20) has hung; it fails at once, saying which case
+# it was and what the program's threads were doing, and ends the test: a hang is never run again.
+limit=60 longest=0 longest_case=
+on_console() {
+  script -qec "wine console_driver.exe $*" /dev/null </dev/null >/dev/null &
+  local run=$! timer began=$SECONDS
+  sleep "$limit" & timer=$!
+  wait -n "$run" "$timer"
+  if kill -0 "$run" 2>/dev/null; then
+    echo "FAILED: hung for $limit s, and ended: console_driver.exe $*"
+    echo "the threads of the wine prefix's processes then:"
+    "$here/threads.sh" "$WINEPREFIX"
+    wineserver -k
+    kill "$run" 2>/dev/null
+    echo "windows console: $passed passed, $((failed + 1)) failed, the rest not run after the hang"
+    exit 1
+  fi
+  kill "$timer" 2>/dev/null
+  wait "$timer" 2>/dev/null
+  if [ $((SECONDS - began)) -gt "$longest" ]; then longest=$((SECONDS - began)) longest_case=$*; fi
+  wait "$run"
+}
 
 # Blocked on a full pipe, then the break: status 255 and the held output whole, once. Two Ctrl-C:
 # the second ends the run while the pipe is still full; wine drops the write in flight with the
@@ -80,11 +103,13 @@ done
 
 # Randomly timed: one or two Ctrl-C about the end of each run, 100 runs a program here (1,000 by hand):
 # none hangs and each ends whole, or with 255 and a prefix, or before the handler with nothing.
+limit=300
 for run in "prendiva.exe /?" "selkomar.exe /set"; do
   on_console sweep found.txt 100 $run
   printf 'hangs 0\nwrong 0\n' > want.txt
   check "randomly timed breaks as the run ends: $run" want.txt found.txt
 done
+limit=60
 
 # The break during the run-time error exit: held output to a full pipe that may not wait is a short
 # write, and the program, stopped at the write of its error line, keeps that line and its status.
@@ -120,5 +145,5 @@ on_console file found.txt 65001 selkomar.exe /x
 { echo "status 0"; cat normal.out; } > want.txt
 check "usage drawing of selkomar into a file under code page 65001" want.txt found.txt
 
-echo "windows console: $passed passed, $failed failed"
+echo "windows console: $passed passed, $failed failed; the longest case $longest s: $longest_case"
 [ "$failed" -eq 0 ]

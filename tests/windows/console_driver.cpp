@@ -435,10 +435,58 @@ void SendBreak(HANDLE process) {
   if (thread != nullptr) CloseHandle(thread);
 }
 
+// What each thread of a process that stands still is doing: the module and offset of the
+// instruction it is held at, each thread stopped to be read and left stopped.
+std::string DescribeThreads(HANDLE process, DWORD processId) {
+  HMODULE modules[256];
+  DWORD bytes = 0;
+  if (!K32EnumProcessModules(process, modules, sizeof modules, &bytes)) bytes = 0;
+  const DWORD moduleCount = bytes / sizeof modules[0] < 256 ? bytes / sizeof modules[0] : 256;
+  std::string described;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    char line[400];
+    if (thread == nullptr || SuspendThread(thread) == static_cast<DWORD>(-1) || !GetThreadContext(thread, &context)) {
+      snprintf(line, sizeof line, "  thread %lu: not readable\n", entry.th32ThreadID);
+    } else {
+      const auto at = reinterpret_cast<uintptr_t>(InstructionPointer(context));
+      char name[64] = "?";
+      uintptr_t base = 0;
+      for (DWORD i = 0; i < moduleCount; ++i) {
+        MODULEINFO info = {};
+        K32GetModuleInformation(process, modules[i], &info, sizeof info);
+        const auto start = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
+        if (at >= start && at < start + info.SizeOfImage) {
+          K32GetModuleBaseNameA(process, modules[i], name, sizeof name);
+          base = start;
+        }
+      }
+      if (base == 0) {
+        snprintf(line, sizeof line, "  thread %lu: at 0x%llx, in no module\n", entry.th32ThreadID,
+                 static_cast<unsigned long long>(at));
+      } else {
+        snprintf(line, sizeof line, "  thread %lu: at %s+0x%llx\n", entry.th32ThreadID, name,
+                 static_cast<unsigned long long>(at - base));
+      }
+    }
+    if (thread != nullptr) CloseHandle(thread);
+    described += line;
+  }
+  CloseHandle(snapshot);
+  return described;
+}
+
 // One run of the program into a pipe of room for all it writes, a Ctrl-C after breakMs (none where
 // negative) and a second one secondMs later (none where negative); false where it stood still
-// for 10 s after that and was ended.
-bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, std::string* output) {
+// for 10 s after that and was ended, its threads then described in *threads.
+bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, std::string* output,
+               std::string* threads = nullptr) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE reader, writer;
   if (!CreatePipe(&reader, &writer, &inherit, 65536)) return false;
@@ -461,7 +509,10 @@ bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, st
     SendBreak(process.hProcess);
   }
   const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process.hProcess, 1);
+  if (!ended) {
+    if (threads != nullptr) *threads = DescribeThreads(process.hProcess, process.dwProcessId);
+    TerminateProcess(process.hProcess, 1);
+  }
   *status = Finish(process);
   *output = ReadAll(reader);
   CloseHandle(reader);
@@ -480,13 +531,17 @@ int Sweep(FILE* findings, int runs, std::string command) {
   const int took = static_cast<int>(GetTickCount64() - before) + 1;
   srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());  // wine numbers processes alike each time
   int hangs = 0, wrong = 0, whole = 0, broken = 0, early = 0;
+  std::string hung;  // each hang, and what the program's threads were doing then
   for (int run = 0; run < runs; ++run) {
     const int breakMs = took / 2 + rand() % took;
     const int secondMs = run % 2 == 0 ? -1 : rand() % (took / 2 + 1);
-    std::string output;
-    if (!BrokenRun(command, breakMs, secondMs, &status, &output)) {
+    std::string output, threads;
+    if (!BrokenRun(command, breakMs, secondMs, &status, &output, &threads)) {
       ++hangs;
-      fprintf(stderr, "run %d: a hang, the breaks after %d and %d ms\n", run, breakMs, secondMs);
+      char line[160];
+      snprintf(line, sizeof line, "run %d: a hang, the breaks after %d and %d ms; its threads:\n", run, breakMs,
+               secondMs);
+      hung += line + threads;
       continue;
     }
     const bool prefix = normal.compare(0, output.size(), output) == 0;
@@ -501,7 +556,7 @@ int Sweep(FILE* findings, int runs, std::string command) {
       fprintf(stderr, "run %d: status %lu, %zu bytes\n", run, status, output.size());
     }
   }
-  fprintf(findings, "hangs %d\nwrong %d\n", hangs, wrong);
+  fprintf(findings, "hangs %d\nwrong %d\n%s", hangs, wrong, hung.c_str());
   fprintf(stderr, "%d runs of about %d ms: %d whole, %d ended by the break, %d before the handler\n", runs, took,
           whole, broken, early);
   return 0;
