@@ -41,7 +41,7 @@ declare -A needs=(
     g++-arm-linux-gnueabihf g++-i686-linux-gnu musl-dev:arm64 musl-dev:armhf musl-dev:i386 zip unzip locales"
 )
 # Slowest first, so that they start first.
-all_parts=(tree windows32 windows linux-aarch64 linux-s390x linux-armhf sanitize fuzz default clang linux-i686 dos
+all_parts=(tree dos windows32 windows linux-aarch64 linux-s390x linux-armhf sanitize fuzz default clang linux-i686
   linux-riscv64)
 
 parts=()

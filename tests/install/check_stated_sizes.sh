@@ -8,7 +8,8 @@ set -u
 readme=$1 preset=$2 strip=$3
 shift 3
 . "$(dirname "$0")/../checks.sh"
-row=$(grep -F "| \`$preset\` |" "$readme" | head -n 1)
+# The presets' table row, which states sizes, not the row of the test command's table of needs.
+row=$(grep -F "| \`$preset\` |" "$readme" | grep -F ' bytes' | head -n 1)
 programs_column=$(awk -F ' [|] ' '{ print $2 }' <<<"$row")
 read -r -a stated <<<"$(grep -oE '[0-9]{1,3},[0-9]{3}' <<<"$programs_column" | tr -d , | tr '\n' ' ')"
 if [ ${#stated[@]} -eq 0 ]; then echo "README.md states no size for the $preset preset: skipped"; exit 77; fi
