@@ -67,7 +67,7 @@ export suite=build/suite lane_jobs
 # They write only in folders of their own outside the tree.
 tree_checks() {  # tree_checks FOLDER LOG
   local folder=$1 log=$2 name timeout script tree start=$SECONDS
-  rm -rf "$folder" && mkdir -p "$folder"
+  rm -rf "$folder" && mkdir -p "$folder" && folder=$(cd "$folder" && pwd)  # the tests run inside it
   # The release facts (the version, the archives' names) of a plain configure, for the checks that
   # name folders and archives after them.
   cmake -S . -B "$folder/facts" -DDAYNUMBER_TESTS=OFF >"$folder/facts.log" 2>&1 ||
