@@ -207,7 +207,11 @@ done
 if [ -n "$tree_run" ]; then wait "$tree_run" || tree_status=1; fi
 [ "$tree_status" -eq 0 ] || failed+=("the tests of tree")
 
+# One closing line over every ctest run of this one, as a test runner closes.
+counts=$(cat "$suite"/logs/*.test.log 2>/dev/null | sed -n 's/.* \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' |
+  awk '{ failed += $1; all += $2 } END { print all - failed " passed, " failed + 0 " failed" }')
 echo
+echo "tests: $counts"
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"
   echo "a preset again alone: cmake --build --preset P -j $jobs && ctest --preset P -j $jobs; a tree check: its script"
