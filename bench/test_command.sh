@@ -7,7 +7,8 @@
 #     --load        with a CPU-bound job on the same processors beside it, as on a busy machine
 #     --owner USER  the clone owned by USER, the command run as root in it (else root's, as in CI)
 # The clones lie in a folder of the run's own under build/, removed at the end; each run's output and
-# its presets' logs are kept in build/test-command-logs/TIME/run-N/ (TIME the bench's start).
+# its presets' logs are kept in build/test-command-logs/TIME-PID/run-N/ (the bench's start and process,
+# so that benches side by side keep theirs apart). The tree's ../shared lies beside the clones too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=1 cpus='' load='' owner=''
@@ -23,6 +24,8 @@ done
 mkdir -p build
 work=$(mktemp -d "$PWD/build/test-command.XXXXXX")
 chmod 755 "$work"
+# What the tests find beside the tree (the FreeDOS floppy), beside each clone as well.
+[ ! -d ../shared ] || ln -s "$(realpath ../shared)" "$work/shared"
 busy=
 trap '[ -z "$busy" ] || kill "$busy"; rm -rf "$work"' EXIT
 pin=()
@@ -40,7 +43,7 @@ for run in $(seq "$runs"); do
   [ -z "$owner" ] || chown -R "$owner:" "$clone"
   TIMEFORMAT="%R %U %S"
   status=0
-  logs=$PWD/build/test-command-logs/$started/run-$run
+  logs=$PWD/build/test-command-logs/$started-$$/run-$run
   rm -rf "$logs" && mkdir -p "$logs"
   { time ${pin[@]+"${pin[@]}"} "$clone/scripts/run-tests.sh" "$@" >"$logs/output" 2>&1 || status=$?; } 2>"$work/time"
   cp -r "$clone/build/suite/logs/." "$logs/" 2>/dev/null || true
