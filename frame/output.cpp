@@ -79,8 +79,11 @@ uint16_t PassOnHeld() {
 }
 
 // A break beside the program may hold the output; it is ending the run, so the program waits for that.
+// Once the output is the program's, a break noted before is honoured: one handed to the program, or
+// one noted while the program held the output, ends the run before the program writes any more.
 void TakeOutput() {
   if (Exchange(&outputTaken, 1) != 0) platform::AwaitEnd();
+  if (IsSet(&breakRequested)) PassOnHeldAndEnd();
 }
 
 // The end is this thread's, or it waits for the thread whose end is under way.
@@ -106,9 +109,7 @@ void BeginOwnEnd() {
 // finds the output free and takes it itself.
 void GiveUpOutput() {
   Exchange(&outputTaken, 0);
-  if (!IsSet(&breakRequested)) return;
-  TakeOutput();
-  PassOnHeldAndEnd();
+  if (IsSet(&breakRequested)) TakeOutput();
 }
 
 // Writes at once, or holds back; a text that does not fit passes on what is held first, and one
@@ -255,19 +256,36 @@ void StartOutput() {
   heldEnd = 0;
 }
 
-BreakNoted NoteBreak() {
-  // Asked twice: the user will not wait for the first break's end, even where it is blocked.
-  const bool second = Exchange(&breakRequested, 1) != 0;
-  // With nothing held back nothing can be lost, so even a write in flight need not be waited for.
+namespace {
+
+// What a break does once it acts: with nothing held back nothing can be lost, so even a write in
+// flight need not be waited for, and a second break ends the run at once (the user will not wait for
+// the first one's end, even where it is blocked); else the program, where it holds the output,
+// honours the break as it gives it up or as it ends, or the break takes the output and passes on
+// what is held.
+BreakNoted Act(bool second) {
   if (second || !platform::OutputHeldBack()) {
     if (Exchange(&ending, 1) == 0) platform::EndOnBreak();
     return BreakNoted::kChangesNothing;
   }
-  // The program has the output and honours the break as it gives it up, or as it ends.
   if (Exchange(&outputTaken, 1) != 0) return BreakNoted::kForTheProgram;
-  // The output is free and this break has it: only what is held may still have to go.
-  if (heldEnd == 0) EndOnBreakOnce();
   return BreakNoted::kOutputTaken;
+}
+
+}  // namespace
+
+BreakNoted NoteBreak() {
+  if (Exchange(&breakRequested, 1) == 0) return BreakNoted::kHandedOver;
+  return Act(true);
+}
+
+BreakNoted TakeBreakOver() {
+  // The program's own end, or its break's, is under way: it ends the run.
+  if (IsSet(&ending)) return BreakNoted::kChangesNothing;
+  const BreakNoted noted = Act(false);
+  // Nothing held to pass on: no thread of its own for it.
+  if (noted == BreakNoted::kOutputTaken && heldEnd == 0) EndOnBreakOnce();
+  return noted;
 }
 
 // By whoever holds the output: what is held goes once; a failure here has nowhere left to be reported.
@@ -277,5 +295,5 @@ void PassOnHeldAndEnd() {
 }
 
 void OnBreakRequest() {
-  if (NoteBreak() == BreakNoted::kOutputTaken) PassOnHeldAndEnd();
+  if (Act(Exchange(&breakRequested, 1) != 0) == BreakNoted::kOutputTaken) PassOnHeldAndEnd();
 }

@@ -22,24 +22,39 @@ bool utf8Console;
 
 DWORD WINAPI PassOnBreak(LPVOID) { PassOnHeldAndEnd(); }
 
+// How long a break's thread leaves the end to the program's thread, which ends the run at its next
+// write or its end, within microseconds unless a write blocks; far above that on a loaded machine.
+constexpr DWORD kBreakGraceMs = 1000;
+
 // Ctrl-C and Ctrl-Break come on a thread of their own, beside the program's, which runs on untouched
-// (a thread stopped from outside may hold a lock the end needs). The break is noted here before the
-// handler returns, so that a program that runs on meanwhile honours it; what may block, passing on
-// held output into a full pipe, goes on a thread of its own, since a handler that blocked would keep
-// the next event, the second break, from being delivered. A break that the program honours is
-// handled here all the same, so that the system's default handler, which calls ExitProcess, never
-// runs. One that comes while an end is under way on another thread, the program's own or another
-// break's, changes nothing, and its thread waits to be ended with the process, as Microsoft's
-// HandlerRoutine allows (another thread of the process may end the handler's): were it to return, its
-// thread's own end might find it the last thread and end the process too, beside the end under way.
+// (a thread stopped from outside may hold a lock the end needs). The break is noted here and handed
+// to the program's thread, which ends the run itself: no thread is ended from beside it in the midst
+// of a system call where it need not be (under wine a TerminateProcess from this thread can wait for
+// ever on the program's thread inside a console call). Only where the program has not ended the run
+// within the grace, its thread blocked in a write, does this thread act: on a console it ends the
+// run; held output that the program's thread does not hold goes on a thread of its own, since passing
+// it on into a full pipe may block, and a handler that blocked would keep the next event, the second
+// break, from being delivered (wine calls the handlers for one event at a time). A break is handled
+// here all the same, so that the system's default handler, which calls ExitProcess, never runs. One
+// that comes while an end is under way, the program's own or another break's, changes nothing, and its
+// thread waits to be ended with the process, as Microsoft's HandlerRoutine allows (another thread of
+// the process may end the handler's): were it to return, its thread's own end might find it the last
+// thread and end the process too, beside the end under way; and under wine a process ended beside a
+// thread on its way out can hang, so a handler returns only where the run goes on without it.
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  const BreakNoted noted = NoteBreak();
+  BreakNoted noted = NoteBreak();
+  if (noted == BreakNoted::kHandedOver) {
+    Sleep(kBreakGraceMs);
+    noted = TakeBreakOver();
+  }
   if (noted == BreakNoted::kChangesNothing) platform::AwaitEnd();
-  if (noted == BreakNoted::kForTheProgram) return TRUE;
-  // Its handle is left open: the thread ends the process, and the handle with it.
-  if (CreateThread(nullptr, 0, PassOnBreak, nullptr, 0, nullptr) == nullptr) {
-    PassOnHeldAndEnd();  // no thread to be had: passed on here, at the risk of delaying the next event
+  if (noted == BreakNoted::kOutputTaken) {
+    // Its handle is left open: the thread ends the process, and the handle with it.
+    if (CreateThread(nullptr, 0, PassOnBreak, nullptr, 0, nullptr) == nullptr) {
+      PassOnHeldAndEnd();  // no thread to be had: passed on here, at the risk of delaying the next event
+    }
+    Sleep(kBreakGraceMs);  // the pass-on's end, nearly always, comes while this thread sleeps
   }
   return TRUE;
 }

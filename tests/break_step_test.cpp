@@ -4,6 +4,7 @@
 // of its instructions, while the run goes on to the next step. The race windows are a few
 // instructions wide: a stride would miss them.
 #include <gtest/gtest.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <stdint.h>
 #include <string.h>
@@ -37,7 +38,8 @@
 
 namespace {
 
-#if defined(__x86_64__) && defined(__linux__) && !defined(STEPS_INSTRUMENTED)
+// The released programs' frame is g++'s: clang's build of the same frame is not stepped again.
+#if defined(__x86_64__) && defined(__linux__) && !defined(STEPS_INSTRUMENTED) && !defined(__clang__)
 
 constexpr long long kTrapFlag = 0x100;
 
@@ -81,7 +83,13 @@ volatile long step;             // of the run, in the stepping process
 volatile long answerStep;       // of the first break's answer, in its process
 volatile int32_t firstBreak = -1;
 volatile int32_t secondBreak = -1;
+volatile bool interrupts;       // the break interrupts the program, as a signal or INT 23h does
 volatile bool passOnAtOnce;     // the break's answer passes on held output itself, as a signal handler does
+volatile bool takenOverAtOnce;  // a break handed to the program is taken over by the break's thread at
+                                // once, as where the program's thread stands at that instruction as
+                                // long as the grace lasts
+sigjmp_buf breakParks[2];       // by depth: where a break's thread that waits for an end under way
+                                // leaves the run, which goes on without it
 volatile bool passOnPending;    // else a thread of its own does, which runs once the program waits
 volatile int inBreak;           // a break's code is running
 volatile bool programEnding;    // the program is inside its EndProcess
@@ -125,13 +133,20 @@ void Store(int32_t status, uint32_t found, const char* bytes, size_t size) {
   Exit();
 }
 
-// The Windows answer: noted on the control handler's thread, passed on by a thread of its own; or the
-// answer of a break that interrupts the program (a signal, INT 23h), which passes on at once.
+// The answer of a break that interrupts the program (a signal, INT 23h); or the Windows answer: noted
+// on the control handler's thread and handed to the program, or taken over there where the program
+// has not ended the run, held output passed on by a thread of its own or the handler's.
 void Break() {
-  ++inBreak;
-  if (NoteBreak() == BreakNoted::kOutputTaken) {
-    if (passOnAtOnce) PassOnHeldAndEnd();
-    passOnPending = true;
+  const int level = inBreak++;
+  if (interrupts) {
+    OnBreakRequest();
+  } else if (sigsetjmp(breakParks[level], 0) == 0) {
+    BreakNoted noted = NoteBreak();
+    if (noted == BreakNoted::kHandedOver && takenOverAtOnce) noted = TakeBreakOver();
+    if (noted == BreakNoted::kOutputTaken) {
+      if (passOnAtOnce) PassOnHeldAndEnd();
+      passOnPending = true;
+    }
   }
   --inBreak;
 }
@@ -159,6 +174,8 @@ void OnEndOnBreak() {
 // The program waits: a break's pass-on thread may run now, and ends the run. In the first break's
 // own run its pass-on steps, a second break at each of its instructions.
 void OnAwaitEnd() {
+  // The break's thread waits for the end under way on the program's: the run goes on without it.
+  if (inBreak != 0 && !passOnPending && !interrupts) siglongjmp(breakParks[inBreak - 1], 1);
   if (passOnPending) {
     passOnPending = false;
     ++inBreak;
@@ -240,7 +257,13 @@ struct Sweep {
 };
 
 // The whole tree of runs of program on setup, the run itself first.
-Sweep SweepOf(fake::Program program, const fake::Setup& setup, bool atOnce) {
+struct Answer {
+  bool interrupts;
+  bool passOnAtOnce;
+  bool takenOverAtOnce;
+};
+
+Sweep SweepOf(fake::Program program, const fake::Setup& setup, Answer answer) {
   void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   Sweep sweep = {};
   if (memory == MAP_FAILED) return sweep;
@@ -253,7 +276,9 @@ Sweep SweepOf(fake::Program program, const fake::Setup& setup, bool atOnce) {
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTRAP, &action, nullptr);
-    passOnAtOnce = atOnce;
+    interrupts = answer.interrupts;
+    passOnAtOnce = answer.passOnAtOnce;
+    takenOverAtOnce = answer.takenOverAtOnce;
     fake::SetHooks(&kHooks);
     fake::Begin(setup);
     SetTrapFlag();
@@ -304,17 +329,21 @@ void TwoTexts() {
 struct Configuration {
   const char* name;
   bool holdBack;
-  bool atOnce;
+  Answer answer;
   bool failing;  // the second text's write fails: the run-time error exit, status 32
 };
 
-// On a console nothing is held, so no break passes anything on: how it would is no matter there.
+// An interrupting break acts at once; one beside the program is handed to the program, which ends
+// the run, or taken over where the program has not, on a console ended at once, held output passed
+// on by a thread of its own.
 const Configuration kConfigurations[] = {
-    {"Console", false, true, false},
-    {"HeldPassedOnByTheHandler", true, true, false},
-    {"HeldPassedOnByAThread", true, false, false},
-    {"ConsoleFailing", false, true, true},
-    {"HeldFailingPassedOnByAThread", true, false, true},
+    {"ConsoleInterrupted", false, {true, true, false}, false},
+    {"ConsoleHandedOver", false, {false, true, false}, false},
+    {"ConsoleTakenOver", false, {false, true, true}, false},
+    {"HeldInterrupted", true, {true, true, false}, false},
+    {"HeldHandedOver", true, {false, false, false}, false},
+    {"HeldTakenOverPassedOnByAThread", true, {false, false, true}, false},
+    {"HeldFailingTakenOverPassedOnByAThread", true, {false, false, true}, true},
 };
 
 void PrintTo(const Configuration& configuration, std::ostream* stream) { *stream << configuration.name; }
@@ -336,7 +365,7 @@ TEST_P(BreakAtEveryInstruction, OfTheWritesAndTheEnd) {
       setup.failError = 32;
       setup.failOnce = true;
     }
-    const Sweep sweep = SweepOf(TwoTexts, setup, configuration.atOnce);
+    const Sweep sweep = SweepOf(TwoTexts, setup, configuration.answer);
     const std::string normal =
         configuration.failing ? "abRuntime error 032 at 12AB:34CD.\r\n" : "abcd";
     const int normalStatus = configuration.failing ? 32 : 7;
@@ -393,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, BreakAtEveryInstruction, testing::ValuesIn(kConfi
 
 #else
 TEST(BreakAtEveryInstruction, OfTheWritesAndTheEnd) {
-  GTEST_SKIP() << "single-steps x86-64 code with its trap flag, uninstrumented: not this processor's or build's";
+  GTEST_SKIP() << "single-steps g++'s x86-64 code with its trap flag, uninstrumented: not this processor's, "
+                  "compiler's or build's";
 }
 #endif
 

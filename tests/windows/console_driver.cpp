@@ -264,6 +264,9 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   int exchanges = -1;  // kBetweenTexts: counted once the main thread steps, from the stop's return
   bool secondDue = false;
   bool exitParked = false;  // kInExit: the main thread spins inside ExitProcess while the handler runs
+  // kAtStop: the break's thread neither ended the run nor returned within some seconds, far above the
+  // program's grace: it waits for the end under way, the program's, which goes on with its call.
+  bool answerDue = false;
   BYTE instruction = 0;
   bool armed = false, stopped = false;
   DWORD breakThread = 0;
@@ -286,6 +289,7 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
     }
     ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
     secondDue = meeting == Meeting::kBetweenTexts;
+    answerDue = meeting == Meeting::kAtStop;
     if (breakEvent == CTRL_C_EVENT) {
       GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
       return true;
@@ -297,7 +301,14 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   };
   for (bool running = true; running;) {
     DEBUG_EVENT event;
-    if (!WaitForDebugEvent(&event, secondDue || exitParked ? (exitParked ? 2000 : 1000) : 10000)) {
+    if (!WaitForDebugEvent(&event, answerDue ? 4000 : secondDue || exitParked ? (exitParked ? 2000 : 1000) : 10000)) {
+      if (answerDue) {
+        answerDue = false;
+        SuspendThread(process.hThread);
+        SetThreadContext(process.hThread, &atCall);
+        ResumeThread(process.hThread);
+        continue;
+      }
       if (exitParked) {  // on with ExitProcess, where the main thread was held
         exitParked = false;
         SuspendThread(process.hThread);
@@ -330,7 +341,9 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
         running = false;
         break;
       case EXIT_THREAD_DEBUG_EVENT:
-        if (event.dwThreadId == breakThread) {  // answered without an end: on with the call
+        // Answered without an end: on with the call, once.
+        if (event.dwThreadId == breakThread && (answerDue || meeting != Meeting::kAtStop)) {
+          answerDue = false;
           SetThreadContext(process.hThread, &atCall);
         }
         break;
@@ -736,7 +749,7 @@ std::string OutputOf(HANDLE output, bool console) {
 }
 
 struct EndingRun {
-  LONGLONG started;  // where the breaks' moments count from: the creation, or on a console the first output
+  LONGLONG started;  // where the breaks' moments count from: the creation
   bool ended;   // within the time-out
   LONGLONG endedAt;
   bool broken;  // the break's thread was started in the program
@@ -761,25 +774,22 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
   if (output == INVALID_HANDLE_VALUE) return run;
   STARTUPINFOA startup = WithOutput(output);
   PROCESS_INFORMATION process;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  // A loaded wine now and then refuses a process before it runs any of it (error 1359): tried again,
+  // since nothing of the program has run; a few refusals in a row end the case.
+  bool created = false;
+  for (int attempt = 0; attempt < 5 && !created; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    created = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  }
+  if (!created) {
     CloseHandle(output);
     return run;
   }
-  LONGLONG start = Ticks();
-  if (console) {
-    // From the first output on, which the program writes after its handler is in place: a break in its
-    // start, before any output, ends it in a console call of its start-up, where wine's end of the
-    // process from the break's thread can wait for ever (Windows's is the system's business).
-    CONSOLE_SCREEN_BUFFER_INFO info = {};
-    while (GetConsoleScreenBufferInfo(output, &info) && info.dwCursorPosition.X == 0 &&
-           info.dwCursorPosition.Y == 0 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-    }
-    start = Ticks();
-  }
+  const LONGLONG start = Ticks();
   run.started = start;
   if (breakTicks >= 0) {
-    while (Ticks() - start < breakTicks) {
-    }
+    // Yielding: on a loaded machine the processor goes to whatever else runs meanwhile.
+    while (Ticks() - start < breakTicks) SwitchToThread();
     const HANDLE thread = StartBreak(process.hProcess, event, &run.breakThread);
     run.broken = thread != nullptr;
     if (thread != nullptr) CloseHandle(thread);
@@ -819,7 +829,6 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
     if (took == 0 || span < took) took = span > 0 ? span : 1;
   }
   srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());
-  const char* const anchor = console ? "the first output" : "the start";
   LONGLONG moment = took * 3 / 4;
   const LONGLONG spread = took / 4 + 1;
   LONGLONG earliest = took * 10, latest = 0;
@@ -837,9 +846,9 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
     }
     if (!run.ended) {
       fprintf(findings,
-              "hang in run %d of %s, the break (thread %lu) %ld us after %s (a whole run %ld us), %zu bytes "
+              "hang in run %d of %s, the break (thread %lu) %ld us after the start (a whole run %ld us), %zu bytes "
               "written:\n%s",
-              i, command.c_str(), run.breakThread, microseconds(at), anchor, microseconds(took), run.output.size(),
+              i, command.c_str(), run.breakThread, microseconds(at), microseconds(took), run.output.size(),
               run.threads.c_str());
       fprintf(findings, "hangs 1\nwrong %d\n", wrong);
       return 0;
@@ -857,16 +866,16 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
       moment += spread / 8;
     } else {
       ++wrong;
-      fprintf(findings, "run %d of %s, the break %ld us after %s: status %lu, %zu bytes, %s\n", i,
-              command.c_str(), microseconds(at), anchor, run.status, run.output.size(), prefix ? "a prefix" : "not a prefix");
+      fprintf(findings, "run %d of %s, the break %ld us after the start: status %lu, %zu bytes, %s\n", i,
+              command.c_str(), microseconds(at), run.status, run.output.size(), prefix ? "a prefix" : "not a prefix");
     }
     if (moment < spread) moment = spread;
   }
   fprintf(findings, "hangs 0\nwrong %d\n", wrong);
-  fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after %s: %d ended by the break, "
+  fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after the start: %d ended by the break, "
           "%d whole with the break in them, %d whole with the break too early or too late to start (%d, %d), "
           "%d before the handler\n",
-          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), anchor, broken, whole,
+          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), broken, whole,
           notYet + late, notYet, late, early);
   return 0;
 }

@@ -21,6 +21,13 @@ add_test(NAME wine_console
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh $<TARGET_FILE_DIR:prendiva> $<TARGET_FILE:console_driver>
           ${CMAKE_BINARY_DIR}/wine/console ${CMAKE_BINARY_DIR}/wine/wineprefix)
 set_tests_properties(wine_console PROPERTIES RESOURCE_LOCK ${wine_prefix} FIXTURES_REQUIRED ${wine_prefix})
+# Ctrl-C and Ctrl-Break at random moments of the run's last part and its end, 340 runs of each of 12
+# cases (2,040 of each event), on a console and into a file. Each worker makes a prefix of its own
+# from the settled one and reads nothing else of it, so the sweep runs beside the other wine tests.
+add_test(NAME wine_break_sweep
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/break_sweep.sh $<TARGET_FILE_DIR:prendiva> $<TARGET_FILE:console_driver>
+          ${CMAKE_BINARY_DIR}/wine/sweep ${wine_prefix} 340)
+set_tests_properties(wine_break_sweep PROPERTIES FIXTURES_REQUIRED ${wine_prefix})
 # The 4 KiB held-output buffer is uninitialised data: it takes no room in the .exe files.
 add_test(NAME windows_buffer_not_stored
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/buffer_not_stored.sh $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
@@ -29,12 +36,14 @@ add_test(NAME windows_imports
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/imports.sh ${CMAKE_SOURCE_DIR}/doc/windows/README.TXT
           $<TARGET_FILE:prendiva> $<TARGET_FILE:selkomar>)
 # Each wine test in a prefix of the programs' own Windows: wine refuses one of the other kind.
-set_tests_properties(wine_prefix wine_cmd_cases wine_failing_output wine_console PROPERTIES
+set_tests_properties(wine_prefix wine_cmd_cases wine_failing_output wine_console wine_break_sweep PROPERTIES
   ENVIRONMENT "WINEARCH=win${DAYNUMBER_WINDOWS_BITS};TMPDIR=${CMAKE_BINARY_DIR}/wine/tmp")
 daynumber_timeout(120 wine_prefix wine_cmd_cases wine_failing_output)
 # Some 30 driven breaks and 200 randomly timed runs, each bounded by the driver and each case by
 # console.sh, which names a case that hangs: this bound is only the last resort.
 daynumber_timeout(1200 wine_console)
+# Each run bounded by the driver, each driver by the sweep; some minutes on two loaded cores.
+daynumber_timeout(2400 wine_break_sweep)
 daynumber_timeout(10 windows_archive windows_buffer_not_stored windows_imports)
 # The texts as the build makes them for the archive: every line in CR LF.
 add_test(NAME crlf_texts COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/crlf_texts.sh ${CMAKE_BINARY_DIR}/text/README.TXT
