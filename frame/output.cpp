@@ -139,7 +139,7 @@ constexpr MarkedField FieldOf(const char* text, char mark) {
   size_t at = 0;
   while (text[at] != mark) ++at;
   int count = 0;
-  while (text[at + count] == mark) ++count;
+  while (text[at + static_cast<size_t>(count)] == mark) ++count;
   return MarkedField{at, count};
 }
 

@@ -832,7 +832,8 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
   LONGLONG moment = took * 3 / 4;
   const LONGLONG spread = took / 4 + 1;
   LONGLONG earliest = took * 10, latest = 0;
-  int whole = 0, broken = 0, early = 0, late = 0, notYet = 0, wrong = 0;
+  constexpr DWORD kWineAssertion = 0x80000101;  // wine's EXCEPTION_WINE_ASSERTION
+  int whole = 0, broken = 0, early = 0, late = 0, notYet = 0, wrong = 0, wineAborted = 0;
   const auto microseconds = [&](LONGLONG ticks) { return static_cast<long>(ticks * 1000000 / frequency.QuadPart); };
   for (int i = 0; i < runs; ++i) {
     const LONGLONG offset = static_cast<LONGLONG>((static_cast<double>(rand()) / RAND_MAX * 2 - 1) * spread);
@@ -864,6 +865,11 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
     } else if ((run.status == 0 || run.status == 0xC000013A) && run.output.empty()) {
       ++early;
       moment += spread / 8;
+    } else if (run.status == kWineAssertion && run.output.empty()) {
+      // A remote thread started in a process still in wine's own start-up now and then makes wine
+      // abort (SIGABRT on a thread with a TEB), before the program wrote anything: wine's end, not ours.
+      ++wineAborted;
+      moment += spread / 8;
     } else {
       ++wrong;
       fprintf(findings, "run %d of %s, the break %ld us after the start: status %lu, %zu bytes, %s\n", i,
@@ -874,9 +880,9 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
   fprintf(findings, "hangs 0\nwrong %d\n", wrong);
   fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after the start: %d ended by the break, "
           "%d whole with the break in them, %d whole with the break too early or too late to start (%d, %d), "
-          "%d before the handler\n",
+          "%d before the handler, %d ended by wine's own abort with nothing written\n",
           runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), broken, whole,
-          notYet + late, notYet, late, early);
+          notYet + late, notYet, late, early, wineAborted);
   return 0;
 }
 
