@@ -143,7 +143,11 @@ if [ "$(id -u)" -eq 0 ]; then
         setpriv --reuid="$owner" --regid="$group" "$groups" -- "$0" "${others[@]}" || status=$?
     fi
     if [ -n "$tree_run" ]; then wait "$tree_run" || tree_status=1; fi
-    [ -z "${tree_folder:-}" ] || { [ "$tree_status" -eq 0 ] || cat "$tree_folder/test.log"; rm -rf "$tree_folder"; }
+    # The owner's closing lines sum only their own parts: the tree checks' outcome after them.
+    if [ -n "${tree_folder:-}" ]; then
+      if [ "$tree_status" -eq 0 ]; then echo "and the tree checks, run as root: passed"; else cat "$tree_folder/test.log"; fi
+      rm -rf "$tree_folder"
+    fi
     [ -z "$private_home" ] || rm -rf "$private_home"
     give_back "made by this run (FAILED: the suite wrote them)" || status=1
     [ "$tree_status" -eq 0 ] || status=1
