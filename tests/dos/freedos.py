@@ -23,6 +23,7 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BOOT_SECONDS = 300
 FLOPPY = os.environ.get("FREEDOS_FLOPPY", os.path.join(ROOT, "..", "shared", "freedos", "freedos-boot-1440k.img"))
 SKIPPED = 77
 
@@ -192,13 +193,13 @@ class Monitor:
             cells = f.read()
         return [cells[row * 160:row * 160 + 160:2].decode("cp437").rstrip() for row in range(50)]
 
-    def wait(self, predicate, seconds):
+    def wait(self, predicate, seconds, poll=0.002):
         end = time.time() + seconds
         while time.time() < end:
             rows = self.screen()
             if predicate(rows):
                 return rows
-            time.sleep(0.002)
+            time.sleep(poll)
         return None
 
 
@@ -247,13 +248,15 @@ class Session:
                            ["-monitor", "unix:%s,server,nowait" % self.socket_path] + self.drives + list(extra))
         self.process = subprocess.Popen(words, cwd=self.work, stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
         self.monitor = Monitor(self.socket_path, self.process)
-        if not self.monitor.wait(lambda rows: prompt_at(rows, 0) is not None, 60):
-            fail("no prompt within 60 s of the boot")
+        # A boot takes seconds; each look at the screen holds up the emulated PC a moment, so a
+        # starved one is looked at less often, and far longer than a boot on a loaded machine.
+        if not self.monitor.wait(lambda rows: prompt_at(rows, 0) is not None, BOOT_SECONDS, 0.05):
+            fail("no prompt within %d s of the boot" % BOOT_SECONDS)
 
     def reset(self):
         self.monitor.command("system_reset")
-        if not self.monitor.wait(lambda rows: prompt_at(rows, 0) is not None and not halted(rows), 60):
-            fail("no prompt within 60 s of a reset")
+        if not self.monitor.wait(lambda rows: prompt_at(rows, 0) is not None and not halted(rows), BOOT_SECONDS, 0.05):
+            fail("no prompt within %d s of a reset" % BOOT_SECONDS)
 
     def clear(self):
         """The prompt on row 1 of an empty screen: ROWS50 sets the mode again, which clears all 50
