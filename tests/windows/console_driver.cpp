@@ -42,6 +42,18 @@ namespace {
 
 BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
 
+// A loaded wine now and then refuses a process before it runs any of it (error 1359): tried again,
+// since nothing of the program has run; a few refusals in a row are the caller's finding.
+bool Start(std::string& command, DWORD flags, STARTUPINFOA* startup, PROCESS_INFORMATION* process) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr, startup, process)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string CommandLine(int argc, char** argv, int first) {
   std::string line = std::string("\"") + argv[first] + "\"";
   for (int i = first + 1; i < argc; ++i) line += std::string(" ") + argv[i];
@@ -107,7 +119,7 @@ int Break(FILE* findings, const char* event, std::string command) {
   const DWORD filled = FillPipe(writer, PIPE_WAIT);
   STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!Start(command, 0, &startup, &process)) {
     return 3;
   }
   CloseHandle(writer);
@@ -244,8 +256,7 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   const DWORD filled = full ? FillPipe(writer, error ? PIPE_NOWAIT : PIPE_WAIT) : 0;
   STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!Start(command, DEBUG_ONLY_THIS_PROCESS, &startup, &process)) {
     return 3;
   }
   CloseHandle(writer);
@@ -506,8 +517,7 @@ bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, st
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
-  const bool started =
-      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+  const bool started = Start(command, 0, &startup, &process);
   CloseHandle(writer);
   if (!started) {
     CloseHandle(reader);
@@ -774,13 +784,7 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
   if (output == INVALID_HANDLE_VALUE) return run;
   STARTUPINFOA startup = WithOutput(output);
   PROCESS_INFORMATION process;
-  // A loaded wine now and then refuses a process before it runs any of it (error 1359): tried again,
-  // since nothing of the program has run; a few refusals in a row end the case.
-  bool created = false;
-  for (int attempt = 0; attempt < 5 && !created; ++attempt) {
-    if (attempt > 0) Sleep(100);
-    created = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  }
+  const bool created = Start(command, 0, &startup, &process);
   if (!created) {
     CloseHandle(output);
     return run;
@@ -899,7 +903,7 @@ int Draw(FILE* findings, UINT codePage, bool toFile, std::string command) {
   GetConsoleScreenBufferInfo(target, &before);
   STARTUPINFOA startup = WithOutput(target);
   PROCESS_INFORMATION process;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!Start(command, 0, &startup, &process)) {
     return 3;
   }
   const DWORD status = Finish(process);
