@@ -209,6 +209,19 @@ void Await(pid_t pid, int32_t first, int32_t second) {
   secondBreak = savedSecond;
 }
 
+// True in a fork that takes a break here and runs on unstepped; the stepping process waits for it
+// and goes on.
+bool ForkedForBreak(ucontext_t* context, int32_t first, int32_t second) {
+  const pid_t pid = RawFork();
+  if (pid != 0) {
+    Await(pid, first, second);
+    return false;
+  }
+  alarm(10);
+  context->uc_mcontext.gregs[REG_EFL] &= ~kTrapFlag;
+  return true;
+}
+
 // At each step of the run a fork takes the first break there; in it, at each step of that break's
 // answer, a fork takes the second. Each then runs on unstepped to its end.
 void OnTrap(int, siginfo_t*, void* raw) {
@@ -216,13 +229,7 @@ void OnTrap(int, siginfo_t*, void* raw) {
   if (depth == 0) {
     const long at = step++;
     if (at < kMaxSteps) shared->textsBegun[at] = static_cast<int8_t>(textsBegun);
-    const pid_t pid = RawFork();
-    if (pid != 0) {
-      Await(pid, static_cast<int32_t>(at), -1);
-      return;
-    }
-    alarm(10);
-    context->uc_mcontext.gregs[REG_EFL] &= ~kTrapFlag;
+    if (!ForkedForBreak(context, static_cast<int32_t>(at), -1)) return;
     firstBreak = static_cast<int32_t>(at);
     depth = 1;
     SetTrapFlag();
@@ -233,14 +240,8 @@ void OnTrap(int, siginfo_t*, void* raw) {
   }
   if (depth == 1) {
     const long at = answerStep++;
-    const pid_t pid = RawFork();
-    if (pid != 0) {
-      Await(pid, firstBreak, static_cast<int32_t>(at));
-      return;
-    }
-    alarm(10);
     // The first break's answer, and after it the program, go on unstepped.
-    context->uc_mcontext.gregs[REG_EFL] &= ~kTrapFlag;
+    if (!ForkedForBreak(context, firstBreak, static_cast<int32_t>(at))) return;
     secondBreak = static_cast<int32_t>(at);
     depth = 2;
     Break();

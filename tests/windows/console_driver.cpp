@@ -784,8 +784,7 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
   if (output == INVALID_HANDLE_VALUE) return run;
   STARTUPINFOA startup = WithOutput(output);
   PROCESS_INFORMATION process;
-  const bool created = Start(command, 0, &startup, &process);
-  if (!created) {
+  if (!Start(command, 0, &startup, &process)) {
     CloseHandle(output);
     return run;
   }
