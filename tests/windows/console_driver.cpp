@@ -101,12 +101,17 @@ DWORD FillPipe(HANDLE writer, DWORD then) {
 // The break as Windows sends it, which wine's GenerateConsoleCtrlEvent cannot for Ctrl-Break: a thread
 // in the program at kernelbase's CtrlRoutine. Its address here holds there only where kernelbase lies
 // at the same place in both, so the program's module at that place is asked its name first.
-HANDLE StartBreak(HANDLE process, DWORD event, DWORD* thread) {
+BYTE* CtrlRoutineIn(HANDLE process) {
   const HMODULE kernelbase = GetModuleHandleA("kernelbase.dll");
   char name[32] = "";
   K32GetModuleBaseNameA(process, kernelbase, name, sizeof name);
   if (lstrcmpiA(name, "kernelbase.dll") != 0) return nullptr;
-  const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(GetProcAddress(kernelbase, "CtrlRoutine"));
+  return reinterpret_cast<BYTE*>(GetProcAddress(kernelbase, "CtrlRoutine"));
+}
+
+HANDLE StartBreak(HANDLE process, DWORD event, DWORD* thread) {
+  const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(CtrlRoutineIn(process));
+  if (routine == nullptr) return nullptr;
   return CreateRemoteThread(process, nullptr, 0, routine, reinterpret_cast<void*>(static_cast<uintptr_t>(event)), 0,
                             thread);
 }
@@ -451,12 +456,140 @@ int Held(FILE* findings, const std::string& mode, DWORD breakEvent, std::string 
   return 0;
 }
 
-// A Ctrl-C as the console sends it, a thread in the program at CtrlRoutine, where the program is still
-// there to take one: GenerateConsoleCtrlEvent reaches a program only some time after it returns,
-// under wine often after a short run has ended.
-void SendBreak(HANDLE process) {
-  const HANDLE thread = StartBreak(process, CTRL_C_EVENT, nullptr);
-  if (thread != nullptr) CloseHandle(thread);
+// The program started and run to its entry as the driver's debuggee, then left to run on its own, with
+// `breaks` break threads made in it beforehand, each spinning until the driver gives it its event,
+// then on to CtrlRoutine as the console's thread runs (Fire). Wine makes a remote thread from the
+// process itself, from a signal that may come while it holds a lock of the C library: one made at a
+// random moment now and then deadlocks the process (in its start-up, seen), which no Windows does.
+// So they are made while the main thread spins at the entry, holding nothing; and as each one is past
+// its own start when its break comes, a break lands at the very moment asked, also inside the end.
+struct Breaks {
+  HANDLE threads[2];
+  DWORD ids[2];
+  DWORD* events[2];  // in the program: 0 while it spins, then its event + 1
+};
+
+// A thread's start in the program: it spins on the word its parameter points to, then calls
+// CtrlRoutine with that word less one, as its own start routine would be called.
+void* BreakStub(HANDLE process, DWORD** event) {
+  BYTE* const routine = CtrlRoutineIn(process);
+  if (routine == nullptr) return nullptr;
+#ifdef _WIN64
+  BYTE code[] = {0x48, 0x89, 0xCA,              // mov rdx, rcx
+                 0xF3, 0x90,                    // spin: pause
+                 0x8B, 0x02,                    // mov eax, [rdx]
+                 0x85, 0xC0,                    // test eax, eax
+                 0x74, 0xF8,                    // jz spin
+                 0x8D, 0x48, 0xFF,              // lea ecx, [rax - 1]
+                 0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0,  // mov rax, CtrlRoutine
+                 0xFF, 0xE0};                   // jmp rax
+  memcpy(code + 16, &routine, sizeof routine);
+#else
+  BYTE code[] = {0x8B, 0x54, 0x24, 0x04,        // mov edx, [esp + 4]
+                 0xF3, 0x90,                    // spin: pause
+                 0x8B, 0x02,                    // mov eax, [edx]
+                 0x85, 0xC0,                    // test eax, eax
+                 0x74, 0xF8,                    // jz spin
+                 0x48,                          // dec eax
+                 0x89, 0x44, 0x24, 0x04,        // mov [esp + 4], eax
+                 0xB8, 0, 0, 0, 0,              // mov eax, CtrlRoutine
+                 0xFF, 0xE0};                   // jmp eax
+  memcpy(code + 18, &routine, sizeof routine);
+#endif
+  BYTE* const stub = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, 64, MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+  if (stub == nullptr || !WriteProcessMemory(process, stub + 16, code, sizeof code, nullptr)) return nullptr;
+  FlushInstructionCache(process, stub + 16, sizeof code);
+  *event = reinterpret_cast<DWORD*>(stub);  // the committed page starts as zeros
+  return stub + 16;
+}
+
+// The break the thread spins for, now; false where the program has ended.
+bool Fire(HANDLE process, const Breaks& breaks, int i, DWORD event) {
+  const DWORD word = event + 1;
+  return WaitForSingleObject(process, 0) == WAIT_TIMEOUT &&
+         WriteProcessMemory(process, breaks.events[i], &word, sizeof word, nullptr);
+}
+
+char startFailure[160];  // what the last start that failed met
+
+bool StartFailed(const char* what) {
+  snprintf(startFailure, sizeof startFailure, "%s (error %lu)", what, GetLastError());
+  return false;
+}
+
+bool StartAtEntry(std::string& command, STARTUPINFOA* startup, PROCESS_INFORMATION* process, int breaks = 0,
+                  Breaks* made = nullptr) {
+  if (!Start(command, DEBUG_ONLY_THIS_PROCESS, startup, process)) return StartFailed("refused");
+  DebugSetProcessKillOnExit(FALSE);
+  const char* failure = "no entry within 20 s";
+  BYTE* entry = nullptr;
+  BYTE instruction = 0;
+  for (DEBUG_EVENT event; WaitForDebugEvent(&event, 20000);) {
+    DWORD answer = DBG_CONTINUE;
+    if (event.dwProcessId != process->dwProcessId) {
+      // Wine now and then still reports the end of a process the driver has left (seen): not this one.
+      if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) CloseHandle(event.u.CreateProcessInfo.hFile);
+      if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) CloseHandle(event.u.LoadDll.hFile);
+    } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
+      CloseHandle(event.u.CreateProcessInfo.hFile);
+      // The image in place and none of it run yet: the entry's breakpoint set at once.
+      entry = reinterpret_cast<BYTE*>(event.u.CreateProcessInfo.lpStartAddress);
+      if (!ReadProcessMemory(process->hProcess, entry, &instruction, 1, nullptr)) {
+        failure = "the entry not read";
+        break;
+      }
+      if (!WriteProcessMemory(process->hProcess, entry, "\xCC", 1, nullptr)) {
+        failure = "the entry's breakpoint not set";
+        break;
+      }
+      FlushInstructionCache(process->hProcess, entry, 1);
+    } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+      CloseHandle(event.u.LoadDll.hFile);
+    } else if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+      snprintf(startFailure, sizeof startFailure, "ended with %lu before its entry", event.u.ExitProcess.dwExitCode);
+      failure = nullptr;
+      break;
+    } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
+      const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+      if (record.ExceptionCode != EXCEPTION_BREAKPOINT) {
+        answer = DBG_EXCEPTION_NOT_HANDLED;
+      } else if (record.ExceptionAddress == entry) {  // else the loader's own
+        SetBreakpoint(process->hProcess, entry, instruction);
+        CONTEXT atEntry = {};
+        atEntry.ContextFlags = CONTEXT_FULL;
+        GetThreadContext(process->hThread, &atEntry);
+        SetInstructionPointer(atEntry, entry);
+        // Spinning while the driver leaves it: no event of its own run can come meanwhile.
+        CONTEXT spinning = atEntry;
+        SetInstructionPointer(spinning, SpinLoop(process->hProcess));
+        SetThreadContext(process->hThread, &spinning);
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+        bool ready = DebugActiveProcessStop(process->dwProcessId) != 0;
+        if (!ready) StartFailed("not left to run on its own");
+        for (int i = 0; i < breaks && ready; ++i) {
+          void* const stub = BreakStub(process->hProcess, &made->events[i]);
+          made->threads[i] = stub == nullptr ? nullptr
+                                             : CreateRemoteThread(process->hProcess, nullptr, 0,
+                                                                  reinterpret_cast<LPTHREAD_START_ROUTINE>(stub),
+                                                                  made->events[i], 0, &made->ids[i]);
+          if (made->threads[i] == nullptr) ready = StartFailed("no break thread");
+        }
+        // The main thread on from its entry.
+        SuspendThread(process->hThread);
+        SetThreadContext(process->hThread, &atEntry);
+        ResumeThread(process->hThread);
+        if (ready) return true;
+        failure = nullptr;
+        break;
+      }
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
+  }
+  if (failure != nullptr) StartFailed(failure);
+  TerminateProcess(process->hProcess, 1);
+  CloseHandle(process->hThread);
+  CloseHandle(process->hProcess);
+  return false;
 }
 
 // What each thread of a process that stands still is doing: the module and offset of the
@@ -506,32 +639,34 @@ std::string DescribeThreads(HANDLE process, DWORD processId) {
   return described;
 }
 
-// One run of the program into a pipe of room for all it writes, a Ctrl-C after breakMs (none where
-// negative) and a second one secondMs later (none where negative); false where it stood still
-// for 10 s after that and was ended, its threads then described in *threads.
+// One run of the program into a pipe of room for all it writes, a Ctrl-C breakMs after its entry
+// (none where negative) and a second one secondMs later (none where negative); false where it stood
+// still for 10 s after that and was ended, its threads then described in *threads. *ranMs: from the
+// entry to the end.
 bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, std::string* output,
-               std::string* threads = nullptr) {
+               std::string* threads = nullptr, ULONGLONG* ranMs = nullptr) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE reader, writer;
   if (!CreatePipe(&reader, &writer, &inherit, 65536)) return false;
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup = WithOutput(writer);
   PROCESS_INFORMATION process;
-  const bool started = Start(command, 0, &startup, &process);
+  Breaks breaks = {};
+  const bool started = StartAtEntry(command, &startup, &process, (breakMs >= 0) + (secondMs >= 0), &breaks);
   CloseHandle(writer);
   if (!started) {
+    if (threads != nullptr) *threads = std::string("  none: it could not start: ") + startFailure + "\n";
     CloseHandle(reader);
     return false;
   }
-  if (breakMs >= 0) {
-    Sleep(static_cast<DWORD>(breakMs));
-    SendBreak(process.hProcess);
-  }
-  if (secondMs >= 0) {
-    Sleep(static_cast<DWORD>(secondMs));
-    SendBreak(process.hProcess);
+  const ULONGLONG entered = GetTickCount64();
+  for (int i = 0, ms = breakMs; i < 2 && ms >= 0; ms = secondMs, ++i) {
+    Sleep(static_cast<DWORD>(ms));
+    Fire(process.hProcess, breaks, i, CTRL_C_EVENT);
+    CloseHandle(breaks.threads[i]);
   }
   const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  if (ranMs != nullptr) *ranMs = GetTickCount64() - entered;
   if (!ended) {
     if (threads != nullptr) *threads = DescribeThreads(process.hProcess, process.dwProcessId);
     TerminateProcess(process.hProcess, 1);
@@ -543,15 +678,15 @@ bool BrokenRun(std::string command, int breakMs, int secondMs, DWORD* status, st
 }
 
 // Randomly timed Ctrl-C, one or two, around the end of the run: a run takes about as long as one
-// without a break, and each break comes between half and one and a half times that after the start.
+// without a break, and each break comes between half and one and a half times that after the entry.
 // Each run ends with the program's own status and its whole output, or with 255 and a prefix of it,
 // or, for a break before the program's handler is in place, the system's end with nothing written.
 int Sweep(FILE* findings, int runs, std::string command) {
   DWORD status = 0;
   std::string normal;
-  const ULONGLONG before = GetTickCount64();
-  if (!BrokenRun(command, -1, -1, &status, &normal)) return 7;
-  const int took = static_cast<int>(GetTickCount64() - before) + 1;
+  ULONGLONG ran = 0;
+  if (!BrokenRun(command, -1, -1, &status, &normal, nullptr, &ran)) return 7;
+  const int took = static_cast<int>(ran) + 1;
   srand(static_cast<unsigned>(GetTickCount64()) ^ GetCurrentProcessId());  // wine numbers processes alike each time
   int hangs = 0, wrong = 0, whole = 0, broken = 0, early = 0;
   std::string hung;  // each hang, and what the program's threads were doing then
@@ -759,7 +894,7 @@ std::string OutputOf(HANDLE output, bool console) {
 }
 
 struct EndingRun {
-  LONGLONG started;  // where the breaks' moments count from: the creation
+  LONGLONG started;  // where the breaks' moments count from: the entry
   bool ended;   // within the time-out
   LONGLONG endedAt;
   bool broken;  // the break's thread was started in the program
@@ -776,7 +911,7 @@ LONGLONG Ticks() {
   return now.QuadPart;
 }
 
-// One run: the break's thread started in the program breakTicks after it was created (none where
+// One run: the break's thread started in the program breakTicks after its entry (none where
 // negative), the end awaited for timeoutMs.
 EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG breakTicks, DWORD timeoutMs) {
   EndingRun run = {};
@@ -784,7 +919,8 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
   if (output == INVALID_HANDLE_VALUE) return run;
   STARTUPINFOA startup = WithOutput(output);
   PROCESS_INFORMATION process;
-  if (!Start(command, 0, &startup, &process)) {
+  Breaks breaks = {};
+  if (!StartAtEntry(command, &startup, &process, breakTicks >= 0 ? 1 : 0, &breaks)) {
     CloseHandle(output);
     return run;
   }
@@ -793,11 +929,10 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
   if (breakTicks >= 0) {
     // Yielding: on a loaded machine the processor goes to whatever else runs meanwhile.
     while (Ticks() - start < breakTicks) SwitchToThread();
-    const HANDLE thread = StartBreak(process.hProcess, event, &run.breakThread);
-    run.broken = thread != nullptr;
-    if (thread != nullptr) CloseHandle(thread);
-    // Else too early, before kernelbase is there, or too late.
-    run.gone = thread == nullptr && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+    run.broken = Fire(process.hProcess, breaks, 0, event);
+    run.gone = !run.broken;  // too late: the program had ended
+    run.breakThread = breaks.ids[0];
+    CloseHandle(breaks.threads[0]);
   }
   run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
   run.endedAt = Ticks();
@@ -813,8 +948,8 @@ EndingRun RunEnding(std::string command, bool console, DWORD event, LONGLONG bre
 
 // One break at a random moment of the run's last part or its end: about the moment where half the
 // breaks still end the run, which the runs find as they go (a break that ends the run moves the
-// moment earlier, one that comes too late moves it later), with a spread of a quarter of a whole run
-// each side. Every run ends within the time-out: with the program's status and its whole output, or
+// moment later, one that comes too late moves it earlier), with a spread of a quarter of a whole run
+// each side, the run counted from the program's entry. Every run ends within the time-out: with the program's status and its whole output, or
 // with 255 and a prefix of it (nothing twice); a break before the program's handler is in place gets
 // the system's end with nothing written. The first run that stands still ends the case at once, with
 // what its threads were doing.
@@ -835,8 +970,7 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
   LONGLONG moment = took * 3 / 4;
   const LONGLONG spread = took / 4 + 1;
   LONGLONG earliest = took * 10, latest = 0;
-  constexpr DWORD kWineAssertion = 0x80000101;  // wine's EXCEPTION_WINE_ASSERTION
-  int whole = 0, broken = 0, early = 0, late = 0, notYet = 0, wrong = 0, wineAborted = 0;
+  int whole = 0, broken = 0, early = 0, late = 0, wrong = 0;
   const auto microseconds = [&](LONGLONG ticks) { return static_cast<long>(ticks * 1000000 / frequency.QuadPart); };
   for (int i = 0; i < runs; ++i) {
     const LONGLONG offset = static_cast<LONGLONG>((static_cast<double>(rand()) / RAND_MAX * 2 - 1) * spread);
@@ -845,12 +979,12 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
     if (at > latest) latest = at;
     const EndingRun run = RunEnding(command, console, event, at, kTimeoutMs);
     if (!run.started) {
-      fprintf(findings, "run %d of %s could not start: error %lu\n", i, command.c_str(), GetLastError());
+      fprintf(findings, "run %d of %s could not start: %s\n", i, command.c_str(), startFailure);
       return 3;
     }
     if (!run.ended) {
       fprintf(findings,
-              "hang in run %d of %s, the break (thread %lu) %ld us after the start (a whole run %ld us), %zu bytes "
+              "hang in run %d of %s, the break (thread %lu) %ld us after the entry (a whole run %ld us), %zu bytes "
               "written:\n%s",
               i, command.c_str(), run.breakThread, microseconds(at), microseconds(took), run.output.size(),
               run.threads.c_str());
@@ -863,29 +997,24 @@ int Ending(FILE* findings, int runs, DWORD event, bool console, std::string comm
       ++broken;
       moment += spread / 8;
     } else if (run.status == 0 && run.output == normal.output) {
-      ++(run.broken ? whole : run.gone ? late : notYet);
-      moment += run.broken || run.gone ? -spread / 8 : spread / 8;
+      ++(run.broken ? whole : late);
+      moment -= spread / 8;
     } else if ((run.status == 0 || run.status == 0xC000013A) && run.output.empty()) {
       ++early;
       moment += spread / 8;
-    } else if (run.status == kWineAssertion && run.output.empty()) {
-      // A remote thread started in a process still in wine's own start-up now and then makes wine
-      // abort (SIGABRT on a thread with a TEB), before the program wrote anything: wine's end, not ours.
-      ++wineAborted;
-      moment += spread / 8;
     } else {
       ++wrong;
-      fprintf(findings, "run %d of %s, the break %ld us after the start: status %lu, %zu bytes, %s\n", i,
+      fprintf(findings, "run %d of %s, the break %ld us after the entry: status %lu, %zu bytes, %s\n", i,
               command.c_str(), microseconds(at), run.status, run.output.size(), prefix ? "a prefix" : "not a prefix");
     }
     if (moment < spread) moment = spread;
   }
   fprintf(findings, "hangs 0\nwrong %d\n", wrong);
-  fprintf(findings, "%d runs of %s, a whole run %ld us, breaks %ld to %ld us after the start: %d ended by the break, "
-          "%d whole with the break in them, %d whole with the break too early or too late to start (%d, %d), "
-          "%d before the handler, %d ended by wine's own abort with nothing written\n",
-          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), broken, whole,
-          notYet + late, notYet, late, early, wineAborted);
+  fprintf(findings, "%d runs of %s, a whole run %ld us from the entry, breaks %ld to %ld us after it: %d ended by "
+          "the break, %d whole with the break in them, %d whole with the break too late to start, %d before the "
+          "handler\n",
+          runs, command.c_str(), microseconds(took), microseconds(earliest), microseconds(latest), broken, whole, late,
+          early);
   return 0;
 }
 
