@@ -286,7 +286,7 @@ class Session:
             self.monitor.key("esc")
             self.monitor.type(batch)
             self.monitor.key("ret", 1)
-            rows = self.monitor.wait(lambda rows: any(row in shown for row in rows[2:]), 3)
+            rows = self.monitor.wait(lambda rows: any(row in shown for row in rows[2:]), 10)
             if rows:
                 return next(row[6:] for row in rows[2:] if row in shown)
         return "none shown"
@@ -383,7 +383,9 @@ def sweep_break(programs, work, name, mode):
             monitor.wait(lambda rows: prompt_at(rows, 2) is not None or halted(rows), 5)
             time.sleep(value)
         monitor.key("ctrl-c", 1)
-        monitor.wait(lambda rows: halted(rows) or prompt_at(rows, 2) is not None, 5)
+        # A run ends within a second; a PC starved by a loaded host took over 5 s once: only one that
+        # stands still for 30 s has hung (a halt of the shell into a file waits all of it, rarely).
+        monitor.wait(lambda rows: halted(rows) or prompt_at(rows, 2) is not None, 30)
         time.sleep(0.2)
         rows = monitor.screen()
         note("try %d (%s %s): %s" % (index, kind, value, [r for r in rows[2:] if r][-2:]))
