@@ -201,9 +201,10 @@ bool IsExchangeWithMemory(HANDLE process, const void* at) {
   return opcode[0] == 0x87 && (opcode[1] & 0xC7) == 0x05;
 }
 
-void SetBreakpoint(HANDLE process, BYTE* at, BYTE instruction) {
-  WriteProcessMemory(process, at, &instruction, 1, nullptr);
+bool SetBreakpoint(HANDLE process, BYTE* at, BYTE instruction) {
+  if (!WriteProcessMemory(process, at, &instruction, 1, nullptr)) return false;
   FlushInstructionCache(process, at, 1);
+  return true;
 }
 
 // A jump to itself in the program, where its main thread spins: a thread that the system suspends
@@ -538,11 +539,10 @@ bool StartAtEntry(std::string& command, STARTUPINFOA* startup, PROCESS_INFORMATI
         failure = "the entry not read";
         break;
       }
-      if (!WriteProcessMemory(process->hProcess, entry, "\xCC", 1, nullptr)) {
+      if (!SetBreakpoint(process->hProcess, entry, 0xCC)) {
         failure = "the entry's breakpoint not set";
         break;
       }
-      FlushInstructionCache(process->hProcess, entry, 1);
     } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
       CloseHandle(event.u.LoadDll.hFile);
     } else if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
